@@ -1,0 +1,32 @@
+# Entry points for people and CI. The real build is CMake with presets (CMakePresets.json).
+JOBS ?= $(shell nproc)
+
+.PHONY: deps play test test-debug test-asan bench clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+play: deps
+	cmake --preset release
+	cmake --build --preset release --target wildscope -j $(JOBS)
+	./build/release/app/wildscope
+
+test: deps test-debug test-asan
+
+test-debug:
+	cmake --preset debug
+	cmake --build --preset debug -j $(JOBS)
+	ctest --preset debug -j $(JOBS)
+
+test-asan:
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+bench: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	@for b in build/release/bench/bench_*; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf build
