@@ -180,6 +180,8 @@ public:
     void componentEnabledChanged(Component& c);
     void markDestroyed(GameObject& o);
     void markDestroyed(Component& c);
+    // Moves an object and its subtree to another scene (reparenting across scenes, keepAcrossLoads).
+    void moveSubtree(GameObject& o, Scene& target);
 
 private:
     struct RegisteredScene {
@@ -190,7 +192,17 @@ private:
         std::unique_ptr<Scene> scene;
         std::unique_ptr<SceneBuild> build;
         std::shared_ptr<SceneLoad> handle;
+        bool async = false;
+        bool failed = false;
+        bool checked = false;
     };
+    struct DelayedDestroy {
+        Ref<GameObject> object;
+        double at; // game time
+    };
+    bool buildSteps(PendingLoad& load, float budget);
+    static void markSubtree(GameObject& o);
+    GameObject* instantiateWith(std::string_view prefab, Transform* parent, const Vec3* position, const Quat* rotation);
     void runPhase(FramePhase phase, float seconds);
     void applySceneLoads();
     void activate(PendingLoad& load);
@@ -226,7 +238,8 @@ private:
     std::vector<Component*> m_componentDestroyQueue;
     bool m_listsDirty = false;
     int m_guiPass = -1;
-    bool m_sweeping = false;
+    int m_guiPassesRun = 0;
+    std::vector<DelayedDestroy> m_delayedDestroys;
 
     std::vector<std::unique_ptr<Subsystem>> m_subsystems;
     std::unordered_map<std::type_index, size_t> m_subsystemIndex;

@@ -96,6 +96,7 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
+    friend class Engine;
     explicit Transform(GameObject* owner) : m_object(owner) {}
     void touch();
 
@@ -280,6 +281,7 @@ private:
     bool m_live = false; // onEnable delivered, onDisable pending
     bool m_destroyed = false;
     bool m_queuedForStart = false;
+    bool m_queuedAwake = false;
     uint8_t m_wants = kWantsUpdate | kWantsFixedUpdate | kWantsLateUpdate | kWantsGui;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <queue>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,7 @@ private:
     void queueWait(uint32_t index);
     void freeRoutine(uint32_t index);
     bool entryCurrent(const Due& d) const;
+    void freeTimer(uint32_t index);
 
     const Clock& m_clock;
     std::vector<Timer> m_timers;
@@ -93,6 +95,9 @@ private:
     uint64_t m_serial = 0;
     int m_liveRoutines = 0;
     int m_liveTimers = 0;
+    // Slots per owner, so per-behaviour queries cost the behaviour's own count.
+    std::unordered_map<uint64_t, std::vector<uint32_t>> m_timersByOwner;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> m_routinesByOwner;
 };
 
 } // namespace engine
