@@ -1,6 +1,18 @@
 #pragma once
 // The durable key-value preference store: integer and text values under exact, case-sensitive keys.
 // Every set is durable before it returns; reads come from an in-memory copy.
+//
+// Contract:
+// - Keys are compared byte for byte: "Coins" is not "coins", "Weapons1" is not "Weapons10". Any
+//   byte string is a key, the empty one included.
+// - A key holds one value of one type. Setting the other type replaces the value. A get of the
+//   wrong type, or of a missing key, returns the fallback.
+// - Reads (getInt, getString, hasKey) never touch the disk.
+// - A set, deleteKey or deleteAll returns true once the change is committed to disk (for the
+//   SQLite store: one committed transaction, flushed with fsync). It returns false, with a log
+//   line, when that failed; the in-memory value is then left as it was. Setting the value a key
+//   already holds, or deleting a missing key, is already durable and returns true at once.
+// - One store is used from one thread at a time.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -24,15 +36,37 @@ public:
 };
 
 // A store that lives only in memory (tests, and the fallback when no folder can be written).
+// Its writes always succeed.
 std::unique_ptr<PrefStore> makeMemoryPrefStore();
+
+// The store's file name inside its folder. Its SQLite companions are <name>-wal and <name>-shm.
+inline constexpr std::string_view kPrefStoreFileName = "prefs.sqlite3";
+
+struct SqlitePrefStoreDesc {
+    std::filesystem::path folder;  // created (with its parents) when missing
+    // How long a write waits for another process that holds the store's write lock before it
+    // fails (real milliseconds, >= 0). Only a second copy of the game holds that lock.
+    int busyTimeoutMs = 1000;
+};
 
 // The SQLite store in `folder`/prefs.sqlite3 (the folder is created when missing). A file that
 // cannot be opened or fails its integrity check is moved aside to prefs.sqlite3.corrupt-<time>
 // with one log line naming both paths, and a fresh store is started. nullptr only when no store
 // can be made in the folder at all.
+//
+// <time> is the Unix time in seconds (with -1, -2, ... appended when that name is taken); the
+// file's -wal and -shm companions move with it, to <new name>-wal and <new name>-shm. Another
+// program's SQLite database, a directory, a read-only or an unreadable file all count as files
+// that cannot be used. nullptr (with a log line) when the folder cannot be created or
+// written, when the store is locked by another process at open, or when a bad file cannot be
+// moved aside: the caller then falls back to makeMemoryPrefStore().
 std::unique_ptr<PrefStore> openSqlitePrefStore(const std::filesystem::path& folder);
+std::unique_ptr<PrefStore> openSqlitePrefStore(const SqlitePrefStoreDesc& desc);
 
 // The app's data folder: $XDG_DATA_HOME/wildscope, or ~/.local/share/wildscope.
+// An empty or relative XDG_DATA_HOME counts as unset. $HOME comes first for the home folder, then
+// the password database. Empty when neither names a folder (the caller then uses the memory
+// store). Desktop only: other platforms pass their own app folder to openSqlitePrefStore.
 std::filesystem::path defaultDataFolder();
 
 } // namespace engine
