@@ -58,8 +58,8 @@ struct SqlitePrefStoreDesc {
 // file's -wal and -shm companions move with it, to <new name>-wal and <new name>-shm. Another
 // program's SQLite database, a directory, a read-only or an unreadable file all count as files
 // that cannot be used. nullptr (with a log line) when the folder cannot be created or
-// written, when the store is locked by another process at open, or when a bad file cannot be
-// moved aside: the caller then falls back to makeMemoryPrefStore().
+// written, when another process holds the store locked while it must be set up, or when a bad
+// file cannot be moved aside: the caller then falls back to makeMemoryPrefStore().
 std::unique_ptr<PrefStore> openSqlitePrefStore(const std::filesystem::path& folder);
 std::unique_ptr<PrefStore> openSqlitePrefStore(const SqlitePrefStoreDesc& desc);
 

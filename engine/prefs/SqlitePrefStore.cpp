@@ -334,6 +334,11 @@ public:
     }
     bool setString(std::string_view key, std::string_view value) override {
         if (m_values.holdsString(key, value)) return true;
+        if (value.size() > static_cast<std::size_t>(INT_MAX)) {
+            logError("prefs: could not set key '{}' in {}: {} bytes of text is more than a value can hold", key,
+                     m_file.string(), value.size());
+            return false;
+        }
         bindKey(m_upsert.get(), key);
         sqlite3_bind_text(m_upsert.get(), 2, textPointer(value), static_cast<int>(value.size()), SQLITE_STATIC);
         if (!commit(m_upsert.get(), "set", key)) return false;

@@ -467,7 +467,7 @@ TEST(SqlitePrefStoreFolder, ThatCannotBeCreatedGivesNoStoreAndALogLine) {
     EXPECT_EQ(readBytes(folder.path() / "plain-file"), "not a folder");
 }
 
-TEST(SqlitePrefStoreFolder, ThatRefusesNewFilesGivesNoStoreAndMovesNothing) {
+TEST(SqlitePrefStoreFolder, ThatRefusesNewFilesGivesNoStoreAndALogLine) {
     // /proc/self is a folder that takes no new files, not even from root.
     const fs::path folder = "/proc/self";
     if (!fs::is_directory(folder)) GTEST_SKIP() << "no /proc here";
