@@ -15,9 +15,9 @@
 // no effect, so sounds go on (at their own pitch) while the game is paused or the bullet camera
 // has stopped the game clock. Pause sounds explicitly with AudioSource::pause().
 //
-// Enabled state: a source plays only while it isActiveAndEnabled(). Disabling it, deactivating its
-// object (or an ancestor) or destroying it stops all its voices; play() and playOneShot() on such a
-// source do nothing. Enabling a source with playOnAwake set starts its clip again.
+// Enabled state: a source plays only while it isActiveAndEnabled() and not destroyed. Disabling
+// it, deactivating its object (or an ancestor) or destroying it stops all its voices (destruction
+// at the end of the frame, with the object); play() and playOneShot() on such a source do nothing. Enabling a source with playOnAwake set starts its clip again.
 //
 // All of this is game-thread only.
 #include <cstdint>
@@ -173,6 +173,7 @@ private:
     friend class AudioSystem;
     enum Warning : uint8_t { kWarnVolume = 1, kWarnPitch = 2, kWarnBlend = 4, kWarnNoClip = 8, kWarnScale = 16 };
     bool warnOnce(Warning w);
+    bool canPlay() const;
     AudioSystem& system();
 
     AudioSourceDesc m_desc;

@@ -64,8 +64,13 @@ void AudioSource::setSpatialBlend(float blend) {
     m_desc.spatialBlend = b;
 }
 
+bool AudioSource::canPlay() const {
+    // A destroyed object still counts as active until the end of its frame; it plays nothing more.
+    return isActiveAndEnabled() && !isDestroyed() && !gameObject().isDestroyed();
+}
+
 void AudioSource::play() {
-    if (!isActiveAndEnabled()) return;
+    if (!canPlay()) return;
     if (isPaused()) {
         unPause();
         return;
@@ -81,7 +86,7 @@ void AudioSource::play() {
 }
 
 void AudioSource::playOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale) {
-    if (!isActiveAndEnabled()) return;
+    if (!canPlay()) return;
     if (!clip) {
         if (warnOnce(kWarnNoClip)) logWarning("audio source '{}': playOneShot() without a clip", gameObject().path());
         return;
