@@ -107,6 +107,7 @@ private:
     void analytics(const char* event);
     void loadScene(const std::string& name);
     bool m_failureShown = false;
+    bool m_dialogueHoldsClock = false;
 };
 
 } // namespace game
