@@ -4,8 +4,10 @@
 //
 // When it runs: in the Input phase, right after the Input model has applied this frame's events.
 // So clicks, slider changes and the on-screen controls' axes are seen by this frame's updates,
-// and aiming can ask isTouchOverUi() for a touch in the very frame it begins. Widgets moved or
-// shown during a frame are hit-tested as they stand at the start of the next one.
+// and aiming can ask isTouchOverUi() for a touch in the very frame it begins. Touches are handled
+// one by one in the order they began; each is hit-tested against the widgets as they stand then
+// (after the handlers run for earlier touches; widgets moved during updates count from the next
+// frame).
 //
 // Draw order (and so hit order, topmost last): canvases by sort order, equal orders in the order
 // they were first enabled; within a canvas depth first in hierarchy order, a parent before its
