@@ -104,6 +104,7 @@ private:
 
 class AudioSystem;
 
+// Values outside their ranges are clamped, with one warning naming the object when it awakes.
 struct AudioSourceDesc {
     std::shared_ptr<const AudioClip> clip{}; // may be empty: then only one-shots play
     float volume = 1;        // 0..1
@@ -166,6 +167,7 @@ public:
     int voiceCount() const { return m_voiceCount; }
 
 protected:
+    void awake() override;
     void onEnable() override;
     void onDisable() override;
 
@@ -182,6 +184,7 @@ private:
     int m_voiceCount = 0;
     float m_startTime = 0;
     uint8_t m_warned = 0;
+    uint8_t m_descFaults = 0; // description values clamped at construction, reported in awake()
 };
 
 // The ears of the scene: its object's world position and orientation. With several enabled, the

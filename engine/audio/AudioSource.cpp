@@ -18,12 +18,25 @@ float clampChecked(float value, float low, float high, float fallback, bool& out
 } // namespace
 
 AudioSource::AudioSource(AudioSourceDesc desc) : m_desc(std::move(desc)) {
-    // A description is checked where it is made; out-of-range values clamp quietly here because
-    // the object has no name yet to report.
-    bool ignored = false;
-    m_desc.volume = clampChecked(m_desc.volume, 0, 1, 1, ignored);
-    m_desc.pitch = clampChecked(m_desc.pitch, kMinPitch, kMaxPitch, 1, ignored);
-    m_desc.spatialBlend = clampChecked(m_desc.spatialBlend, 0, 1, 0, ignored);
+    // Out-of-range values clamp here; they are reported in awake(), once the object has a path.
+    bool outside = false;
+    m_desc.volume = clampChecked(m_desc.volume, 0, 1, 1, outside);
+    if (outside) m_descFaults |= kWarnVolume;
+    m_desc.pitch = clampChecked(m_desc.pitch, kMinPitch, kMaxPitch, 1, outside);
+    if (outside) m_descFaults |= kWarnPitch;
+    m_desc.spatialBlend = clampChecked(m_desc.spatialBlend, 0, 1, 0, outside);
+    if (outside) m_descFaults |= kWarnBlend;
+}
+
+void AudioSource::awake() {
+    if (m_descFaults == 0) return;
+    logWarning("audio source '{}': {}{}{}outside its range in the description; clamped to volume {}, pitch {}, "
+               "spatial blend {}",
+               gameObject().path(), m_descFaults & kWarnVolume ? "volume " : "",
+               m_descFaults & kWarnPitch ? "pitch " : "", m_descFaults & kWarnBlend ? "spatial blend " : "",
+               m_desc.volume, m_desc.pitch, m_desc.spatialBlend);
+    m_warned |= m_descFaults;
+    m_descFaults = 0;
 }
 
 AudioSource::~AudioSource() {

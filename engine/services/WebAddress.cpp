@@ -95,27 +95,40 @@ bool DesktopWebOpener::launch(const std::string& address) {
         return false;
     }
     logInfo("web: opening '{}' with {}", address, program);
-    m_children.push_back(child);
+    m_children.push_back({.pid = child, .address = address});
     return true;
 }
 
+bool DesktopWebOpener::reaped(const Helper& helper, int status) const {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    if (WIFEXITED(status))
+        logWarning("web: {} could not open '{}' (exit status {})", m_desc.program, helper.address, WEXITSTATUS(status));
+    else
+        logWarning("web: {} ended abnormally while opening '{}'", m_desc.program, helper.address);
+    return false;
+}
+
 void DesktopWebOpener::update() {
-    std::erase_if(m_children, [](int child) {
+    std::erase_if(m_children, [this](const Helper& helper) {
         int status = 0;
-        const pid_t done = waitpid(child, &status, WNOHANG);
-        return done == child || (done < 0 && errno == ECHILD);
+        const pid_t done = waitpid(helper.pid, &status, WNOHANG);
+        if (done == helper.pid) {
+            reaped(helper, status);
+            return true;
+        }
+        return done < 0 && errno == ECHILD; // already reaped elsewhere
     });
 }
 
 int DesktopWebOpener::waitForHelpers() {
     int succeeded = 0;
-    for (int child : m_children) {
+    for (const Helper& helper : m_children) {
         int status = 0;
         pid_t done = 0;
         do {
-            done = waitpid(child, &status, 0);
+            done = waitpid(helper.pid, &status, 0);
         } while (done < 0 && errno == EINTR);
-        if (done == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) ++succeeded;
+        if (done == helper.pid && reaped(helper, status)) ++succeeded;
     }
     m_children.clear();
     return succeeded;

@@ -45,7 +45,8 @@ struct DesktopWebOpenerDesc {
 };
 
 // Starts the helper with posix_spawnp and an argument vector. Finished helpers are reaped in
-// update() (and at destruction, without waiting); a helper that cannot be started is logged.
+// update() (and at destruction, without waiting); a helper that cannot be started, or that ends
+// with a failure status (no handler for the address, say), is logged.
 class DesktopWebOpener final : public WebOpener {
 public:
     explicit DesktopWebOpener(DesktopWebOpenerDesc desc = {});
@@ -64,7 +65,12 @@ protected:
 
 private:
     DesktopWebOpenerDesc m_desc;
-    std::vector<int> m_children; // process ids
+    struct Helper {
+        int pid = 0;
+        std::string address{};
+    };
+    bool reaped(const Helper& helper, int status) const; // logs a failure status
+    std::vector<Helper> m_children;
 };
 
 } // namespace engine

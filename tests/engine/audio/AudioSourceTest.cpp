@@ -390,6 +390,18 @@ TEST_F(AudioSourceTest, BadValuesClampWithOneWarningPerSource) {
     EXPECT_TRUE(log.contains("Speaker"));
 }
 
+TEST_F(AudioSourceTest, DescriptionValuesOutOfRangeAreClampedAndNamedOnAwake) {
+    LogCapture log;
+    GameObject& o = object("Pickup");
+    AudioSource& s = source(o, {.volume = 3, .pitch = -1});
+    EXPECT_FLOAT_EQ(s.volume(), 1.0f);
+    EXPECT_FLOAT_EQ(s.pitch(), AudioSource::kMinPitch);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(log.contains("'Pickup': volume pitch outside"));
+    s.setVolume(9); // already reported for this source
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
 TEST_F(AudioSourceTest, MissingClipsAreLoggedOnceAndPlayNothing) {
     AudioSource& s = source(object("SoundManager"));
     LogCapture log;

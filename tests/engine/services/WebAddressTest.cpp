@@ -128,6 +128,15 @@ TEST(DesktopWebOpener, AMissingHelperIsLoggedAndReportedAsNotOpened) {
     EXPECT_TRUE(log.contains("ws-no-such-helper-program"));
 }
 
+TEST(DesktopWebOpener, AHelperThatFailsIsLoggedWhenReaped) {
+    DesktopWebOpener opener({.program = "false"});
+    LogCapture log;
+    ASSERT_TRUE(opener.open("market://details?id=com.maker.game")); // started: its end is not known yet
+    EXPECT_EQ(opener.waitForHelpers(), 0);
+    ASSERT_EQ(log.lines.size(), 2u); // "opening ..." and the failure
+    EXPECT_TRUE(log.contains("could not open 'market://details?id=com.maker.game' (exit status 1)"));
+}
+
 TEST(DesktopWebOpener, UpdateReapsFinishedHelpers) {
     DesktopWebOpener opener({.program = "true"});
     ASSERT_TRUE(opener.open("https://example.com"));
