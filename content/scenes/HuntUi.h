@@ -1,0 +1,40 @@
+#pragma once
+// The widgets of a hunt scene: the play screen (fire, zoom, crosshair, scope, read-outs), the
+// objective, result, failure, pause and interlude panels and the loading screen, wired to the
+// level controller and the play screen controller.
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Widgets.h"
+
+namespace game {
+class gameHandler;
+class PlayScreenController;
+} // namespace game
+
+namespace content {
+
+struct HuntUi {
+    engine::Ref<engine::GameObject> canvas;
+    engine::Ref<engine::GameObject> fireButton;  // BulletHolder: the object with the fire button
+    engine::Ref<engine::GameObject> aim;         // crosshair with an image
+    engine::Ref<engine::GameObject> crossHairNormal, crossHairDetected;
+    engine::Ref<engine::Slider> zoomSlider;      // 1 (no zoom) .. 4
+    engine::Ref<engine::GameObject> zoomImage;   // scope overlay
+    std::vector<engine::Ref<engine::GameObject>> bulletImages;
+    engine::Ref<engine::GameObject> playButton;  // on the objective panel
+    engine::Ref<engine::GameObject> objective;
+    engine::Ref<engine::Label> objectiveText;
+    engine::Ref<engine::GameObject> touchZone;   // the look zone behind the controls
+    // Buttons of the result, failure and interlude panels, for tests and bots.
+    engine::Ref<engine::GameObject> continueButtons[2]; // on the success interludes
+    engine::Ref<engine::GameObject> nextButtons[2];     // on the next-level interludes
+    engine::Ref<engine::GameObject> nextButton, replayButton, homeButton, failReplayButton, failHomeButton;
+    engine::Ref<engine::GameObject> extraBulletsButton;
+    engine::Ref<engine::GameObject> pauseButton, resumeButton;
+};
+
+// Builds the hunt's widgets under a new canvas and fills the widget fields of both controllers.
+HuntUi buildHuntUi(engine::Scene& scene, game::gameHandler& controller, game::PlayScreenController& playScreen);
+
+} // namespace content
