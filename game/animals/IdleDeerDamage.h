@@ -30,8 +30,9 @@ protected:
 
 private:
     engine::Routine Animation();
-    uint64_t m_lastRun = 0;     // serial of the newest "Animation" run
-    uint64_t m_survivor = 0;    // the run that stopped the others (0: none)
+    uint64_t m_lastRun = 0;  // serial of the newest "Animation" pass
+    uint64_t m_stopUpTo = 0; // passes up to this serial are stopped ...
+    uint64_t m_keep = 0;     // ... except this one, which stopped them
     bool m_dead = false;
 };
 
