@@ -1,0 +1,154 @@
+// The animation system and the common base of the players: registration, reports, clip events.
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "engine/anim/Anim.h"
+#include "engine/anim/PoseMixer.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+uint64_t g_nextSequence = 1;
+constexpr int kMaxEventCyclesPerFrame = 4; // a tiny looping clip fires its events at most this often
+} // namespace
+
+// ---- AnimatedComponent ------------------------------------------------------------------------
+
+AnimatedComponent::AnimatedComponent()
+    : m_sequence(g_nextSequence++), m_mixer(std::make_unique<anim_detail::PoseMixer>()) {}
+
+AnimatedComponent::~AnimatedComponent() = default;
+
+void AnimatedComponent::awake() { engine().subsystem<AnimationSystem>().join(*this); }
+
+bool AnimatedComponent::firstReport(std::string_view kind, std::string_view name) const {
+    std::string key;
+    key.reserve(kind.size() + 1 + name.size());
+    key.append(kind).append(":").append(name);
+    if (std::find(m_reported.begin(), m_reported.end(), key) != m_reported.end()) return false;
+    m_reported.push_back(std::move(key));
+    return true;
+}
+
+std::string AnimatedComponent::describe() const {
+    if (!m_attached) return typeName() + " (not on an object yet)";
+    return fmt::format("{} on '{}'", typeName(), gameObject().path());
+}
+
+void AnimatedComponent::collectEvents(const AnimationClip& clip, float from, float to, WrapMode mode, bool includeFrom) {
+    const std::vector<AnimationEvent>& events = clip.events();
+    if (events.empty() || !(to >= from)) return; // events fire while time runs forward only
+    auto forward = [&](float lo, float hi, bool withLo) {
+        for (const AnimationEvent& e : events)
+            if ((withLo ? e.time >= lo : e.time > lo) && e.time <= hi) m_pendingEvents.push_back(e.op);
+    };
+    auto backward = [&](float hi, float lo, bool withHi) { // time runs from hi down to lo
+        for (auto it = events.rbegin(); it != events.rend(); ++it)
+            if ((withHi ? it->time <= hi : it->time < hi) && it->time >= lo) m_pendingEvents.push_back(it->op);
+    };
+    const float len = clip.length();
+    if (len <= 0) {
+        if (includeFrom) forward(0, 0, true);
+        return;
+    }
+    if (mode == WrapMode::Once || mode == WrapMode::ClampForever) {
+        if (from <= len) forward(from, std::min(to, len), includeFrom);
+        return;
+    }
+    // Loop and PingPong: walk the cycles the step crossed.
+    const double first = std::floor(static_cast<double>(from) / len);
+    const double last = std::min(std::floor(static_cast<double>(to) / len), first + kMaxEventCyclesPerFrame);
+    for (double k = first; k <= last; k += 1) {
+        const float base = static_cast<float>(k * len);
+        const float lo = std::max(from - base, 0.0f);
+        const float hi = std::min(to - base, len);
+        if (lo > hi) continue;
+        const bool withStart = k == first ? includeFrom : true;
+        const bool reversed = mode == WrapMode::PingPong && std::fmod(k, 2.0) != 0;
+        if (reversed)
+            backward(len - lo, len - hi, withStart);
+        else
+            forward(lo, hi, withStart);
+    }
+}
+
+void AnimatedComponent::runEvents() {
+    if (m_pendingEvents.empty()) return;
+    std::vector<std::string> events;
+    events.swap(m_pendingEvents);
+    for (const std::string& op : events) {
+        // Operations may add components to the object: walk a copy of the list.
+        std::vector<Behaviour*> targets;
+        for (const auto& c : gameObject().components())
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->isDestroyed() && b->hasOp(op)) targets.push_back(b);
+        if (targets.empty()) {
+            if (firstReport("event", op))
+                logWarning("{}: clip event '{}' found no behaviour with that operation", describe(), op);
+            continue;
+        }
+        for (Behaviour* b : targets) {
+            // Events run inside the engine's Animate phase: an exception ends this call only.
+            try {
+                b->call(op);
+            } catch (const std::exception& e) {
+                logError("{}: clip event '{}' threw: {}", describe(), op, e.what());
+            } catch (...) {
+                logError("{}: clip event '{}' threw an unknown exception", describe(), op);
+            }
+        }
+    }
+}
+
+// ---- AnimationSystem --------------------------------------------------------------------------
+
+AnimationSystem::AnimationSystem(Engine&) {}
+
+void AnimationSystem::join(AnimatedComponent& player) {
+    Entry entry{Ref<AnimatedComponent>(player), player.sequence()};
+    if (m_inPass) {
+        m_joined.push_back(entry);
+        return;
+    }
+    auto it = std::upper_bound(m_players.begin(), m_players.end(), entry.sequence,
+                               [](uint64_t s, const Entry& e) { return s < e.sequence; });
+    m_players.insert(it, entry);
+}
+
+void AnimationSystem::mergeJoined() {
+    std::vector<Entry> joined;
+    joined.swap(m_joined);
+    for (const Entry& e : joined)
+        if (AnimatedComponent* p = e.player.get()) join(*p);
+}
+
+void AnimationSystem::onPhase(FramePhase phase, float seconds) {
+    if (phase != FramePhase::Animate) return;
+    m_inPass = true;
+    size_t gone = 0;
+    // Players that wake during the pass (an event that builds an object) wait in m_joined, so the
+    // list does not change under this loop; players destroyed during it are skipped.
+    for (const Entry& e : m_players) {
+        AnimatedComponent* p = e.player.get();
+        if (!p) {
+            ++gone;
+            continue;
+        }
+        if (p->isDestroyed() || !p->isActiveAndEnabled()) continue;
+        p->animate(seconds);
+    }
+    m_inPass = false;
+    if (gone > 0)
+        m_players.erase(std::remove_if(m_players.begin(), m_players.end(), [](const Entry& e) { return !e.player; }),
+                        m_players.end());
+    if (!m_joined.empty()) mergeJoined();
+}
+
+int AnimationSystem::playerCount() const {
+    int n = 0;
+    for (const Entry& e : m_players) n += e.player ? 1 : 0;
+    return n + static_cast<int>(m_joined.size());
+}
+
+} // namespace engine
