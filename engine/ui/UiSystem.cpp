@@ -111,7 +111,8 @@ PointerEvent UiSystem::eventFor(const Touch& touch, const Control& control) {
 }
 
 void UiSystem::deliverPointers() {
-    // Fingers whose touch vanished without an end (the Input model was reset) release quietly.
+    // Fingers whose touch is gone: ended last frame, or vanished without an end (a control still
+    // holding one of those lets go quietly).
     for (auto it = m_pointers.begin(); it != m_pointers.end();) {
         if (m_input.touch(it->first)) {
             ++it;
@@ -161,8 +162,10 @@ void UiSystem::deliverPointers() {
         case TouchPhase::Canceled: {
             auto it = m_pointers.find(t.fingerId);
             if (it == m_pointers.end()) break;
+            // The entry stays for this frame (isTouchOverUi still answers for the ending touch);
+            // the sweep at the top drops it once the touch is gone.
             Control* c = it->second.control.get();
-            m_pointers.erase(it);
+            it->second.control.reset();
             if (!c || c->m_pressedBy != t.fingerId || !c->isActiveAndEnabled()) break;
             const bool canceled = t.phase == TouchPhase::Canceled;
             bool overSelf = false;

@@ -67,8 +67,8 @@ public:
     const std::vector<DrawItem>& drawList();
     // The topmost raycast target at a window position, or nullptr.
     GameObject* hitTest(Vec2 position);
-    // True while the finger's touch began on a widget (other than a touch zone). False for
-    // touches that began on no widget and for unknown fingers.
+    // True while the finger's touch (including in the frame it ends) began on a widget other than
+    // a touch zone. False for touches that began on no widget and for fingers with no touch.
     bool isTouchOverUi(int fingerId) const;
     // True when a raycast target (other than a touch zone) lies under the position now.
     bool isPositionOverUi(Vec2 position);

@@ -271,6 +271,11 @@ TEST_F(ClickTest, OverUiIsKnownInTheFrameTheTouchBegins) {
     EXPECT_TRUE(ui.isPositionOverUi(kOnB));
     EXPECT_FALSE(ui.isPositionOverUi({640, 600}));
     EXPECT_EQ(ui.pressedControl(0), a);
+    up(1, kNowhere);
+    EXPECT_TRUE(ui.isTouchOverUi(0)); // still answered in the frame the touch ends
+    EXPECT_EQ(ui.pressedControl(0), nullptr);
+    step();
+    EXPECT_FALSE(ui.isTouchOverUi(0));
 }
 
 TEST_F(ClickTest, ClickHelperRefusesWidgetsOffScreen) {
