@@ -46,11 +46,11 @@ private:
     engine::Routine Animation();
     engine::Routine StartAgain();
     engine::Routine RemoveGameObject();
-    void crossFade(const engine::ClipPtr& clip, const char* field);
     void ignoreOwnCollision();
 
     engine::Ref<engine::Collider> m_ignoredA, m_ignoredB; // the pair last told to the physics
     bool m_removing = false;
+    bool m_reportedDeath = false, m_reportedIdle = false, m_reportedEat = false, m_reportedRun = false;
 };
 
 } // namespace game
