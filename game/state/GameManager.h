@@ -5,9 +5,9 @@
 // controller of a hunt scene resets the per-level counters when it starts).
 #include "engine/core/Handle.h"
 #include "engine/core/Object.h"
+#include "engine/prefs/PrefStore.h"
 
 namespace engine {
-class PrefStore;
 class Rigidbody;
 class Animation;
 } // namespace engine
