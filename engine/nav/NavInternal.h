@@ -1,0 +1,216 @@
+#pragma once
+// Private to engine/nav: the Detour seam. The game never includes this header.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <recastnavigation/DetourCrowd.h>
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+
+#include "engine/nav/Navigation.h"
+
+namespace engine::nav {
+
+// Bumped whenever the baked data or the cache file layout changes: old cache files stop matching.
+constexpr uint32_t kFormatVersion = 1;
+
+// The polygon flag every walkable polygon carries (the query filters include it).
+constexpr unsigned short kWalkFlag = 1;
+// Walkable polygons only; for every query of ours.
+const dtQueryFilter& walkFilter();
+
+// 64-bit content hash (not cryptographic): fast over megabytes of vertices.
+class Hasher {
+public:
+    void bytes(const void* data, size_t size);
+    template <class T> void value(const T& v) { bytes(&v, sizeof(T)); }
+    uint64_t result() const;
+
+private:
+    uint64_t m_state = 0x243f6a8885a308d3ull;
+    uint64_t m_length = 0;
+};
+
+// One baked tile: Detour tile data, exactly as dtCreateNavMeshData wrote it.
+using TileData = std::vector<unsigned char>;
+
+struct BakedMesh {
+    dtNavMeshParams params{};
+    std::vector<TileData> tiles; // tiles with polygons only
+    int polygonCount = 0;
+};
+
+enum class BakeStatus { Ok, NoWalkableArea, Failed };
+
+struct BakeResult {
+    BakeStatus status = BakeStatus::Failed;
+    BakedMesh mesh;
+    std::string message; // why, for NoWalkableArea and Failed
+};
+
+// Clamps every setting into its documented range, logging each one that was out of it.
+NavBakeSettings checkedSettings(const NavBakeSettings& settings, const std::string& where);
+
+// Bakes the input (settings already checked) into tiles, on up to `threads` worker threads.
+BakeResult bake(const NavBuildInput& input, int threads);
+
+// Cache files: <hash as 16 hex digits>.bin.
+std::filesystem::path cacheFileName(uint64_t contentHash);
+// Writes atomically (temporary file, then rename). False, with the reason, when it could not.
+bool writeCacheFile(const std::filesystem::path& file, uint64_t contentHash, const BakedMesh& mesh,
+                    std::string& whyNot);
+enum class CacheRead { Loaded, Missing, Corrupt };
+// Reads and checks a cache file: layout, sizes, checksum and the content hash it was written for.
+CacheRead readCacheFile(const std::filesystem::path& file, uint64_t contentHash, BakedMesh& out,
+                        std::string& whyNot);
+// The size Detour expects for the tile data its header describes (0 when the header is not sane).
+size_t expectedTileSize(const unsigned char* data, size_t size);
+
+// The walkable ground itself, for putting agents exactly on it: the navigation mesh's surface is a
+// voxel approximation that sits up to a few tenths of a metre off the ground on slopes.
+class GroundHeights {
+public:
+    void build(const TriangleMesh& walkable);
+    // The height at (x, z) of the ground triangle closest in height to `near`, when one within
+    // `tolerance` lies there.
+    std::optional<float> heightAt(float x, float z, float near, float tolerance) const;
+    bool empty() const { return m_triangles.empty(); }
+
+private:
+    std::vector<Vec3> m_vertices;
+    std::vector<uint32_t> m_indices;
+    float m_originX = 0, m_originZ = 0;
+    float m_cell = 2;
+    int m_width = 0, m_depth = 0;
+    std::vector<uint32_t> m_offsets;   // per cell, into m_triangles (one past the end last)
+    std::vector<uint32_t> m_triangles; // triangle numbers by cell
+};
+
+struct NavMeshDeleter {
+    void operator()(dtNavMesh* mesh) const { dtFreeNavMesh(mesh); }
+};
+struct QueryDeleter {
+    void operator()(dtNavMeshQuery* query) const { dtFreeNavMeshQuery(query); }
+};
+struct CrowdDeleter {
+    void operator()(dtCrowd* crowd) const { dtFreeCrowd(crowd); }
+};
+
+// A built mesh. Immutable once made, so scenes with identical content share it.
+struct MeshData {
+    uint64_t contentHash = 0;
+    int polygonCount = 0;
+    GroundHeights ground;
+    float groundTolerance = 1; // how far the ground may be from the mesh surface and still count
+    std::vector<TileData> tiles; // owned here: the mesh only points into them
+    std::unique_ptr<dtNavMesh, NavMeshDeleter> mesh;
+};
+
+// Makes the Detour mesh over the tiles (which it keeps). Null, with the reason, when Detour refuses them.
+std::shared_ptr<MeshData> makeMesh(uint64_t contentHash, BakedMesh&& baked, std::string& whyNot);
+
+// The mesh and crowd of one scene.
+struct SceneNav {
+    Scene* scene = nullptr;
+    std::shared_ptr<MeshData> mesh;
+    std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
+    std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
+    int capacity = 0;
+};
+
+enum class Motion : uint8_t {
+    None,     // no destination
+    Path,     // following the crowd's path (pending while the crowd searches)
+    Approach, // the destination is in sight: steering straight at it, braking ourselves
+    Arrived,  // within the stopping distance; the destination is kept
+    Failed,   // no path was found
+};
+
+struct AgentRecord {
+    NavMeshAgent* agent = nullptr; // null: a free record
+    SceneNav* nav = nullptr;       // the scene the slot is in; null while off the mesh
+    int crowdIndex = -1;
+    Motion motion = Motion::None;
+    dtPolyRef targetRef = 0;
+    Vec3 target{0};  // the destination on the mesh
+    Vec3 pathEnd{0}; // where the path ends (short of the target when it is partial)
+    bool partial = false;
+    float approachStart = 0;      // remaining distance when the approach began
+    Vec3 approachDirection{0};    // horizontal direction of the last approach step
+
+    // Off the mesh: the attempt to place it is repeated once the mesh or the object's place changes.
+    bool placementFailed = false;
+    uint64_t failedEpoch = 0;
+    Vec3 failedPosition{0};
+
+    // Where the world last put the object, to notice game code moving it.
+    Vec3 writtenPosition{0};
+    uint64_t writtenStamp = 0;
+    Vec3 groundFor{NAN}; // the crowd position the ground height below was found for
+    float groundY = 0;
+
+    // Log once per episode, not once per frame.
+    bool loggedOffMeshRequest = false;
+    bool hasRejectedTarget = false;
+    Vec3 rejectedTarget{0};
+
+    mutable uint64_t remainingFrame = ~0ull;
+    mutable float remaining = 0;
+};
+
+} // namespace engine::nav
+
+namespace engine {
+
+struct NavMeshWorld::Impl {
+    explicit Impl(Engine& e) : engine(e) {}
+
+    Engine& engine;
+    NavWorldDesc desc;
+    std::vector<std::unique_ptr<nav::SceneNav>> scenes;
+    std::vector<nav::AgentRecord> records;
+    std::vector<int> freeRecords;
+    uint64_t frame = 0;
+    // Bumped when a mesh is set or a crowd slot is freed: agents off the mesh then try again.
+    uint64_t placementEpoch = 0;
+    bool loggedNoCacheFolder = false;
+
+    nav::SceneNav* sceneNav(const Scene* scene) const;
+    std::filesystem::path cacheFolder() const;
+    NavBuildReport build(Scene& scene, const NavBuildInput& input);
+    bool hasMeshFor(const Scene& scene) const;
+    static void addGround(nav::MeshData& mesh, const NavBuildInput& input);
+    void setMesh(Scene& scene, std::shared_ptr<nav::MeshData> mesh);
+    bool makeCrowd(nav::SceneNav& sn, int capacity);
+    void release(nav::SceneNav& sn);
+
+    // Agents.
+    int registerAgent(NavMeshAgent& agent);
+    void unregisterAgent(int record);
+    nav::AgentRecord& record(const NavMeshAgent& agent) { return records[static_cast<size_t>(agent.m_record)]; }
+    const nav::AgentRecord& record(const NavMeshAgent& agent) const { return records[static_cast<size_t>(agent.m_record)]; }
+    // Puts the agent on its scene's mesh near `position` (the object's origin) and its object there.
+    // When it cannot, logs (always, or only on the first failure of an episode) and returns false.
+    bool place(nav::AgentRecord& r, Vec3 position, bool alwaysLog);
+    void leaveCrowd(nav::AgentRecord& r);
+    // Sends the agent's wanted destination to the crowd again (after placing it anew).
+    void resumeDestination(nav::AgentRecord& r);
+    bool findTarget(const nav::SceneNav& sn, Vec3 target, dtPolyRef& ref, Vec3& onMesh) const;
+    // Asks the crowd for a path to the mesh point nearest `target`; false when there is none.
+    bool requestTarget(nav::AgentRecord& r, Vec3 target);
+    void arrive(nav::AgentRecord& r);
+    void putObject(nav::AgentRecord& r, Vec3 crowdPosition);
+    dtCrowdAgentParams crowdParams(const NavMeshAgent& agent, float maxSpeed) const;
+    float remainingDistance(const nav::AgentRecord& r) const;
+    float cornerDistance(const dtCrowdAgent& ca, bool& reachesEnd) const;
+
+    void advance(float seconds);
+    void preStep(nav::AgentRecord& r);
+    void postStep(nav::AgentRecord& r, float seconds);
+};
+
+} // namespace engine
