@@ -8,7 +8,7 @@
 //   auto& source = rifle.addComponent<engine::AudioSource>(engine::AudioSourceDesc{
 //       .clip = audio.clips().find("shot"), .spatialBlend = 1});
 //   source.play();                                        // the main voice: restarts on each play()
-//   source.playOneShot(audio.clips().find("headShot"));   // overlapping: any number at once
+//   source.playOneShot(audio.clips().find("headShot"));   // overlapping (up to kMaxVoices in all)
 //
 // Clocks: sounds run on the REAL clock. A voice's place in its clip advances by the real frame
 // time x pitch once per frame, from the frame after it started; the game clock's time scale has
@@ -17,7 +17,8 @@
 //
 // Enabled state: a source plays only while it isActiveAndEnabled() and not destroyed. Disabling
 // it, deactivating its object (or an ancestor) or destroying it stops all its voices (destruction
-// at the end of the frame, with the object); play() and playOneShot() on such a source do nothing. Enabling a source with playOnAwake set starts its clip again.
+// at the end of the frame, with the object); play() and playOneShot() on such a source do nothing.
+// Enabling a source with playOnAwake set starts its clip again.
 //
 // All of this is game-thread only.
 #include <cstdint>
