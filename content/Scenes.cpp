@@ -1,0 +1,15 @@
+#include "content/Scenes.h"
+
+#include "content/scenes/HuntScene.h"
+
+namespace content {
+
+void registerGame(engine::Engine& engine) {
+    possibleTargetLayer();
+    registerHuntPrefabs(engine);
+    engine.registerScene(forest().sceneName, [](engine::SceneBuild& b) { buildHuntScene(b, forest()); });
+}
+
+const char* firstScene() { return "DemoScene"; }
+
+} // namespace content

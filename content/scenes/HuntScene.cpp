@@ -1,0 +1,728 @@
+// The hunt scenes.
+//
+//   1. environments and data
+//   2. terrain, sky, sun, scenery
+//   3. the player rig: cameras, rifles, the bullet camera
+//   4. the controllers and the widgets
+//   5. animals by kind, level groups, routes and escape zones
+//   6. the level set-up behaviour of our scenes (limits, objective, overview camera, defeat rules)
+//   7. the build steps and the prefabs
+#include "content/scenes/HuntScene.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "content/HuntLayout.h"
+#include "content/LevelTable.h"
+#include "content/scenes/HuntUi.h"
+#include "content/scenes/Models.h"
+#include "content/scenes/Sounds.h"
+#include "engine/anim/Anim.h"
+#include "engine/anim/ProceduralClips.h"
+#include "engine/audio/Audio.h"
+#include "engine/markers/MinimapMarker.h"
+#include "engine/markers/OffScreenIndicator.h"
+#include "engine/nav/Navigation.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Terrain.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Lighting.h"
+#include "engine/render/MeshShapes.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderers.h"
+#include "game/animals/DeerDeathAndAnimHandler.h"
+#include "game/animals/Patrol.h"
+#include "game/animals/Patrol1.h"
+#include "game/animals/collRex.h"
+#include "game/animals/deathCall.h"
+#include "game/hunt/LevelsOnOffMAnager.h"
+#include "game/hunt/PlayScreenController.h"
+#include "game/hunt/gameHandler.h"
+#include "game/menus/SoundManager.h"
+#include "game/shooting/CreateBullet.h"
+#include "game/shooting/PlayerLook.h"
+#include "game/shooting/PlayerLookLimit.h"
+#include "game/shooting/PlayerShooting.h"
+#include "game/state/GameManager.h"
+
+namespace content {
+
+using engine::GameObject;
+using engine::Quat;
+using engine::Ref;
+using engine::Scene;
+using engine::Transform;
+using engine::Vec2;
+using engine::Vec3;
+using engine::Vec4;
+
+// ---- 1. environments and data ------------------------------------------------------------------
+
+const Environment& forest() {
+    static const Environment e{"DemoScene", "forest.toml", 0, 20, 0};
+    return e;
+}
+const Environment& snow() {
+    static const Environment e{"DemoScene 1", "snow.toml", 21, 40, 1};
+    return e;
+}
+const Environment& desert() {
+    static const Environment e{"DemoScene 2", "desert.toml", 41, 60, 2};
+    return e;
+}
+
+int possibleTargetLayer() {
+    constexpr int kLayer = 8;
+    if (engine::layerName(kLayer) != "PossibleTarget") engine::setLayerName(kLayer, "PossibleTarget");
+    return kLayer;
+}
+
+namespace {
+
+constexpr float kTerrainSize = 520;
+constexpr float kTerrainOrigin = -kTerrainSize / 2;
+constexpr int kTerrainResolution = 131;
+constexpr float kStandHeight = 3.0f; // the hunter's stand above the ground
+
+struct Look {
+    engine::Color fog, skyTop, skyHorizon, ground, groundHigh, ambient;
+    Vec4 grass, rock, tree;
+    float hills;
+};
+
+Look lookOf(int environment) {
+    switch (environment) {
+    case 1: // snow
+        return {{0.82f, 0.86f, 0.9f, 1}, {0.45f, 0.6f, 0.8f, 1}, {0.85f, 0.88f, 0.92f, 1}, {0.92f, 0.94f, 0.97f, 1},
+                {0.75f, 0.78f, 0.85f, 1}, {0.55f, 0.58f, 0.65f, 1}, {0.9f, 0.92f, 0.96f, 1}, {0.5f, 0.52f, 0.56f, 1},
+                {0.16f, 0.3f, 0.22f, 1}, 10};
+    case 2: // desert
+        return {{0.9f, 0.82f, 0.66f, 1}, {0.35f, 0.55f, 0.85f, 1}, {0.95f, 0.85f, 0.65f, 1}, {0.86f, 0.7f, 0.45f, 1},
+                {0.7f, 0.5f, 0.32f, 1}, {0.6f, 0.55f, 0.48f, 1}, {0.85f, 0.68f, 0.42f, 1}, {0.6f, 0.42f, 0.28f, 1},
+                {0.35f, 0.5f, 0.25f, 1}, 7};
+    default: // forest
+        return {{0.62f, 0.72f, 0.66f, 1}, {0.25f, 0.45f, 0.75f, 1}, {0.7f, 0.8f, 0.78f, 1}, {0.3f, 0.48f, 0.2f, 1},
+                {0.42f, 0.4f, 0.3f, 1}, {0.42f, 0.46f, 0.42f, 1}, {0.3f, 0.5f, 0.2f, 1}, {0.45f, 0.44f, 0.42f, 1},
+                {0.12f, 0.32f, 0.14f, 1}, 8};
+    }
+}
+
+float groundHeight(float x, float z, float hills) {
+    return hills * (0.6f * std::sin(x / 61.0f) * std::cos(z / 73.0f) + 0.3f * std::sin((x + z) / 37.0f) +
+                    0.1f * std::cos((x - 2 * z) / 19.0f));
+}
+
+struct BuildState {
+    Environment environment;
+    Look look;
+    LevelTable table;
+    HuntLayout layout;
+    Ref<engine::Terrain> terrain;
+    Ref<GameObject> playerRoot, player, playerPos, rifles, mainCamera, overview;
+    std::vector<Ref<GameObject>> spawns;
+    Ref<game::gameHandler> controller;
+    Ref<game::PlayScreenController> playScreen;
+    Ref<game::LevelsOnOffMAnager> levels;
+    HuntUi ui;
+    std::vector<Ref<GameObject>> rifleRigs;
+};
+
+float heightAt(const BuildState& s, Vec2 xz) {
+    if (engine::Terrain* t = s.terrain.get()) return t->sampleHeight({xz.x, 0, xz.y});
+    return groundHeight(xz.x, xz.y, s.look.hills);
+}
+
+void loadData(BuildState& s) {
+    const auto folder = dataFolder();
+    auto table = loadLevelTable(folder / "levels.toml");
+    if (!table) throw std::runtime_error(table.error);
+    auto layout = loadHuntLayout(folder / s.environment.layoutFile, s.environment.firstLevel, s.environment.lastLevel);
+    if (!layout) throw std::runtime_error(layout.error);
+    s.table = std::move(*table.table);
+    s.layout = std::move(*layout.layout);
+}
+
+// ---- 2. terrain, sky, sun, scenery -------------------------------------------------------------
+
+void buildWorld(Scene& scene, BuildState& s) {
+    GameObject& sky = scene.createObject("Environment");
+    sky.addComponent<engine::RenderSettings>(engine::RenderSettingsDesc{
+        .fogColor = s.look.fog, .fogStart = 90, .fogEnd = 420, .skyTop = s.look.skyTop, .skyHorizon = s.look.skyHorizon,
+        .skyGround = s.look.ground, .ambient = s.look.ambient});
+    GameObject& sun = scene.createObject("Sun");
+    sun.transform().setEulerAngles({50, 30, 0});
+    sun.addComponent<engine::Light>(engine::LightDesc{.intensity = 1.1f});
+
+    std::vector<float> heights(static_cast<size_t>(kTerrainResolution * kTerrainResolution));
+    const float step = kTerrainSize / (kTerrainResolution - 1);
+    for (int z = 0; z < kTerrainResolution; ++z)
+        for (int x = 0; x < kTerrainResolution; ++x)
+            heights[static_cast<size_t>(z * kTerrainResolution + x)] =
+                groundHeight(kTerrainOrigin + x * step, kTerrainOrigin + z * step, s.look.hills);
+    engine::Terrain& terrain =
+        engine::createTerrain(scene, engine::TerrainDesc{.size = {kTerrainSize, kTerrainSize}, .resolution = kTerrainResolution,
+                                                         .heights = heights});
+    terrain.transform().setPosition({kTerrainOrigin, 0, kTerrainOrigin});
+    s.terrain = terrain;
+    const Look look = s.look;
+    terrain.gameObject().addComponent<engine::MeshRenderer>(engine::MeshRendererDesc{
+        .mesh = engine::makeHeightfieldMesh(
+            engine::HeightfieldDesc{.heights = heights, .columns = kTerrainResolution, .rows = kTerrainResolution,
+                                    .spacing = {step, step}, .origin = {0, 0, 0},
+                                    .paint = [look](Vec3 p, Vec3 n) {
+                                        const float slope = 1 - n.y;
+                                        const float t = std::clamp(slope * 4 + (p.y / (look.hills * 2) + 0.5f) * 0.3f, 0.0f, 1.0f);
+                                        const engine::Color a = look.ground, b = look.groundHigh;
+                                        return Vec4(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1);
+                                    }},
+            "terrain"),
+        .material = litMaterial("terrain", {1, 1, 1, 1}),
+        .castShadows = false});
+
+    // Trees and rocks, kept out of every line of fire so what the hunter sees is what the rifle hits.
+    std::vector<std::pair<Vec2, Vec2>> corridors;
+    for (const LevelLayout& level : s.layout.levels)
+        for (const AnimalSpot& a : level.animals) {
+            corridors.push_back({Vec2{level.spawn.x, level.spawn.y}, level.toWorld(a.at)});
+            for (Vec2 p : a.route) corridors.push_back({Vec2{level.spawn.x, level.spawn.y}, level.toWorld(p)});
+        }
+    auto clearOfCorridors = [&](Vec2 p) {
+        for (auto& [a, b] : corridors) {
+            const Vec2 ab = b - a;
+            const float t = std::clamp(glm::dot(p - a, ab) / std::max(1e-3f, glm::dot(ab, ab)), 0.0f, 1.0f);
+            if (glm::length(p - (a + ab * t)) < 14) return false;
+        }
+        return true;
+    };
+    std::mt19937 rng(1234u + static_cast<unsigned>(s.environment.index));
+    std::uniform_real_distribution<float> coord(kTerrainOrigin + 10, -kTerrainOrigin - 10);
+    std::uniform_real_distribution<float> unit(0, 1);
+    std::vector<engine::Mat4> trees, rocks;
+    for (int i = 0; i < 1400 && trees.size() < 700; ++i) {
+        const Vec2 p{coord(rng), coord(rng)};
+        if (!clearOfCorridors(p)) continue;
+        const float scale = 0.8f + unit(rng) * 0.8f;
+        trees.push_back(engine::place({p.x - kTerrainOrigin, groundHeight(p.x, p.y, s.look.hills), p.y - kTerrainOrigin},
+                                      {0, unit(rng) * 360, 0}, Vec3(scale)));
+    }
+    for (int i = 0; i < 600 && rocks.size() < 220; ++i) {
+        const Vec2 p{coord(rng), coord(rng)};
+        if (!clearOfCorridors(p)) continue;
+        rocks.push_back(engine::place({p.x - kTerrainOrigin, groundHeight(p.x, p.y, s.look.hills) - 0.2f, p.y - kTerrainOrigin},
+                                      {unit(rng) * 30, unit(rng) * 360, 0}, Vec3(0.5f + unit(rng) * 1.5f)));
+    }
+    engine::MeshBuilder tree(true);
+    if (s.environment.index == 2) { // desert: cacti
+        tree.cylinder(0.35f, 0.3f, 4, 8, engine::place({0, 2, 0}), s.look.tree);
+        tree.cylinder(0.2f, 0.18f, 1.4f, 6, engine::place({0.7f, 2.2f, 0}, {0, 0, -20}), s.look.tree);
+        tree.cylinder(0.2f, 0.18f, 1.2f, 6, engine::place({-0.6f, 2.6f, 0}, {0, 0, 25}), s.look.tree);
+    } else {
+        tree.cylinder(0.25f, 0.18f, 3, 6, engine::place({0, 1.5f, 0}), Vec4(0.35f, 0.24f, 0.15f, 1));
+        tree.cone(2.2f, 4, 8, engine::place({0, 4, 0}), s.look.tree);
+        tree.cone(1.7f, 3.2f, 8, engine::place({0, 5.8f, 0}), s.look.tree);
+        tree.cone(1.1f, 2.4f, 8, engine::place({0, 7.4f, 0}), s.look.tree);
+    }
+    GameObject& vegetation = scene.createObject("Vegetation", &terrain.transform());
+    vegetation.addComponent<engine::MeshInstances>(engine::MeshInstancesDesc{
+        .mesh = tree.build("tree"), .material = litMaterial("vegetation", {1, 1, 1, 1}), .instances = trees, .cullDistance = 400});
+    engine::MeshBuilder rock(true);
+    rock.sphere(1, 3, 6, engine::Mat4(1), s.look.rock);
+    GameObject& rockField = scene.createObject("Rocks", &terrain.transform());
+    rockField.addComponent<engine::MeshInstances>(engine::MeshInstancesDesc{
+        .mesh = rock.build("rock"), .material = litMaterial("rock", {1, 1, 1, 1}), .instances = rocks, .cullDistance = 300});
+}
+
+// ---- 3. the player rig -------------------------------------------------------------------------
+
+void buildPlayer(Scene& scene, BuildState& s) {
+    GameObject& root = scene.createObject("PlayerRoot");
+    s.playerRoot = root;
+    s.spawns.assign(kLevelCount, {});
+    engine::MeshBuilder standMesh(true);
+    standMesh.box({2.4f, 0.15f, 2.4f}, engine::place({0, 0, 0}), Vec4(0.45f, 0.3f, 0.18f, 1));
+    for (float x : {-1.0f, 1.0f})
+        for (float z : {-1.0f, 1.0f})
+            standMesh.box({0.15f, kStandHeight, 0.15f}, engine::place({x, -kStandHeight * 0.5f, z}), Vec4(0.35f, 0.22f, 0.12f, 1));
+    const auto stand = standMesh.build("stand");
+    for (const LevelLayout& level : s.layout.levels) {
+        const Vec2 xz{level.spawn.x, level.spawn.y};
+        GameObject& spawn = scene.createObject("Spawn" + std::to_string(level.number), &root.transform());
+        spawn.transform().setLocalPosition({xz.x, heightAt(s, xz) + kStandHeight + 1.6f, xz.y});
+        spawn.transform().setLocalEulerAngles({0, level.spawn.z, 0});
+        s.spawns[static_cast<size_t>(level.number)] = spawn;
+        GameObject& platform = scene.createObject("Stand" + std::to_string(level.number));
+        platform.transform().setPosition({xz.x, heightAt(s, xz) + kStandHeight, xz.y});
+        platform.addComponent<engine::MeshRenderer>(engine::MeshRendererDesc{.mesh = stand, .material = litMaterial("stand", {1, 1, 1, 1})});
+    }
+
+    GameObject& player = scene.createObject("Player", &root.transform());
+    player.setTag("Player");
+    player.setLayer(2); // "Ignore Raycast": the rifle's rays start inside the hunter
+    player.setActive(false);
+    s.player = player;
+    player.addComponent<engine::CapsuleCollider>(engine::CapsuleColliderDesc{.center = {0, -0.8f, 0}, .radius = 0.4f, .height = 1.8f});
+    player.addComponent<engine::Rigidbody>(engine::RigidbodyDesc{.isKinematic = true, .useGravity = false});
+    // The hunter falls when the predator reaches the stand.
+    auto playerController = engine::AnimatorController::create("player");
+    playerController->addTrigger("Die");
+    playerController->addState({.name = "Alive"});
+    playerController->addState({.name = "Die", .clip = engine::makeDeathClip(engine::DeathClipDesc{
+                                                   .name = "PlayerDie", .parts = {.body = "", .neck = "", .head = "", .legFL = "", .legFR = "", .legBL = "", .legBR = ""},
+                                                   .rollPart = "MainCamera", .rollDegrees = 70, .sink = 1.2f, .legFoldDegrees = 0, .neckDropDegrees = 0})});
+    playerController->setDefaultState("Alive");
+    playerController->addTransition({.from = std::string(engine::AnimatorController::kAnyState), .to = "Die",
+                                     .conditions = {{.parameter = "Die"}}, .duration = 0.1f});
+    player.addComponent<engine::Animator>(engine::AnimatorDesc{.controller = playerController});
+
+    GameObject& camera = scene.createObject("MainCamera", &player.transform());
+    camera.setTag("MainCamera");
+    camera.addComponent<engine::Camera>(engine::CameraDesc{.fieldOfView = 60, .nearClip = 0.05f, .farClip = 600, .depth = 0});
+    camera.addComponent<engine::AudioListener>();
+    s.mainCamera = camera;
+
+    GameObject& rifles = scene.createObject("Rifles", &player.transform());
+    s.rifles = rifles;
+    for (int i = 0; i < 10; ++i) {
+        GameObject& rig = scene.createObject("Rifle" + std::to_string(i), &rifles.transform());
+        rig.setActive(false);
+        GameObject& model = buildRifleModel(scene, &rig.transform(), i);
+        model.transform().setLocalPosition({0.16f, -0.17f, 0.32f});
+        auto& anim = rig.addComponent<engine::Animation>();
+        anim.addClip(engine::makeRifleFireClip({.name = game::PlayerShooting::fireClip(i), .body = "Model/Body", .bolt = "Model/Body/Bolt"}));
+        anim.addClip(engine::makeRifleReloadClip({.name = game::PlayerShooting::reloadClip(i), .body = "Model/Body",
+                                                  .magazine = "Model/Body/Magazine", .bolt = "Model/Body/Bolt"}));
+        anim.setPlayAutomatically(false);
+
+        // The barrel looks down the scope's line of sight: from the eye, straight ahead.
+        GameObject& barrel = scene.createObject("Barrel", &rig.transform());
+        barrel.setTag("WeaponBarrel");
+        barrel.transform().setLocalPosition({0, 0, 0.3f});
+        auto& shooting = barrel.addComponent<game::PlayerShooting>();
+        shooting.Bullet = "BulletIcon";
+        shooting.Blood = "Blood";
+
+        engine::Transform* muzzle = model.transform().find("Body/Muzzle");
+        GameObject& flash = scene.createObject("MuzzleFlash", muzzle);
+        engine::MeshBuilder flashMesh;
+        flashMesh.cone(0.05f, 0.25f, 6, engine::place({0, 0, 0.12f}, {90, 0, 0}), Vec4(1, 0.85f, 0.4f, 1));
+        flash.addComponent<engine::MeshRenderer>(engine::MeshRendererDesc{
+            .mesh = flashMesh.build("muzzle flash"),
+            .material = std::make_shared<engine::Material>(engine::MaterialDesc{.name = "flash", .shader = engine::ShaderKind::Additive, .color = {1, 0.8f, 0.4f, 1}}),
+            .castShadows = false});
+        flash.setActive(false);
+        shooting.MuzleFlash = flash;
+        s.rifleRigs.push_back(rig);
+    }
+
+    GameObject& zoomCam = scene.createObject("ZoomCam", &player.transform());
+    zoomCam.setTag("ZoomCam");
+    zoomCam.addComponent<engine::Camera>(engine::CameraDesc{.fieldOfView = 60, .nearClip = 0.3f, .farClip = 800, .depth = 1});
+
+    GameObject& pos = scene.createObject("PlayerPos", &root.transform());
+    pos.setTag("PlayerPos");
+    pos.addComponent<game::PlayerLookLimit>();
+    pos.setActive(false);
+    s.playerPos = pos;
+
+    // Shows the hunting ground behind the objective panel, before the hunter takes the rifle.
+    GameObject& overview = scene.createObject("OverviewCamera");
+    overview.addComponent<engine::Camera>(engine::CameraDesc{.fieldOfView = 55, .farClip = 600, .depth = -1});
+    s.overview = overview;
+
+    GameObject& bulletCam = scene.createObject("BulletCam");
+    bulletCam.setTag("BulletCam");
+    bulletCam.addComponent<engine::Camera>(engine::CameraDesc{.fieldOfView = 40, .nearClip = 0.01f, .farClip = 600, .depth = 2});
+}
+
+// ---- 4. controllers and widgets ----------------------------------------------------------------
+
+void buildControllers(Scene& scene, BuildState& s);
+
+// ---- 5. animals ----------------------------------------------------------------------------------
+
+std::shared_ptr<engine::AnimatorController> animalController(AnimalKind kind, const std::string& prefix) {
+    const engine::QuadrupedParts p{prefix + "Body", prefix + "Body/Neck", prefix + "Body/Neck/Head", prefix + "Body/LegFL",
+                                   prefix + "Body/LegFR", prefix + "Body/LegBL", prefix + "Body/LegBR"};
+    auto c = engine::AnimatorController::create(std::string(animalKindName(kind)));
+    for (const char* t : {"Idle", "Walk", "Run", "Dead", "Attack"}) c->addTrigger(t);
+    c->addState({.name = "Idle", .clip = engine::makeIdleClip({.parts = p})});
+    c->addState({.name = "Walk", .clip = engine::makeWalkClip(p)});
+    c->addState({.name = "Run", .clip = engine::makeRunClip(p)});
+    c->addState({.name = "Dead", .clip = engine::makeDeathClip({.parts = p, .rollPart = prefix + "Body", .sink = 0.3f})});
+    c->addState({.name = "Attack", .clip = engine::makeAttackClip({.parts = p})});
+    c->setDefaultState(kind == AnimalKind::Herd || kind == AnimalKind::HerdRunner ? "Walk" : "Idle");
+    for (const char* t : {"Idle", "Walk", "Run", "Attack"})
+        c->addTransition({.from = std::string(engine::AnimatorController::kAnyState), .to = t, .conditions = {{.parameter = t}}});
+    // Death is final: nothing leaves it.
+    for (const char* from : {"Idle", "Walk", "Run", "Attack"})
+        c->addTransition({.from = from, .to = "Dead", .conditions = {{.parameter = "Dead"}}, .duration = 0.15f});
+    return c;
+}
+
+void addZone(Scene& scene, Transform* parent, const char* name, const char* tag, Vec3 at, float radius) {
+    GameObject& zone = scene.createObject(name, parent);
+    zone.setTag(tag);
+    zone.setLayer(possibleTargetLayer());
+    zone.transform().setLocalPosition(at);
+    zone.addComponent<engine::SphereCollider>(engine::SphereColliderDesc{.radius = radius});
+}
+
+GameObject& buildAnimal(Scene& scene, BuildState& s, Transform* group, const LevelLayout& level, const AnimalSpot& spot,
+                        int index, Transform* routes) {
+    const AnimalShape shape = animalShape(spot.kind);
+    const Vec2 xz = level.toWorld(spot.at);
+    GameObject& animal = scene.createObject(std::string(animalKindName(spot.kind)) + std::to_string(index), group);
+    animal.transform().setPosition({xz.x, heightAt(s, xz), xz.y});
+    animal.transform().setEulerAngles({0, level.spawn.z + 180 + spot.heading, 0});
+
+    // Child 0: the model, with the hit zones riding on its parts.
+    GameObject& model = buildAnimalModel(scene, &animal.transform(), spot.kind);
+    Transform* body = model.transform().find("Body");
+    Transform* head = model.transform().find("Body/Neck/Head");
+    const float trunk = shape.height - shape.legLength;
+    GameObject& bodyZone = scene.createObject("BodyZone", body);
+    bodyZone.setTag("Target");
+    bodyZone.setLayer(possibleTargetLayer());
+    bodyZone.addComponent<engine::BoxCollider>(engine::BoxColliderDesc{.size = {trunk * 1.1f, trunk * 1.1f, shape.length * 1.05f}});
+    addZone(scene, head, "HeadZone", "Head", {0, 0, shape.headSize * 0.4f}, shape.headSize * 0.75f);
+    const bool dinosaur = spot.kind == AnimalKind::Raptor || spot.kind == AnimalKind::RaptorWalker || spot.kind == AnimalKind::Rex;
+    if (dinosaur) {
+        addZone(scene, body, "HeartZone", "Heart", {0, -trunk * 0.1f, shape.length * 0.3f}, trunk * 0.22f);
+        addZone(scene, body, "LungsZone", "Lungs", {0, trunk * 0.1f, shape.length * 0.1f}, trunk * 0.25f);
+        addZone(scene, head, "BrainZone", "Brain", {0, shape.headSize * 0.15f, shape.headSize * 0.1f}, shape.headSize * 0.3f);
+    }
+
+    // Child 1: the animal's voice.
+    GameObject& voice = scene.createObject("Voice", &animal.transform());
+    voice.addComponent<engine::AudioSource>(engine::AudioSourceDesc{.spatialBlend = 1});
+
+    // Child 2: the kill camera, shown when this kill completes the level.
+    GameObject& killCam = scene.createObject("KillCam", &animal.transform());
+    killCam.transform().setLocalPosition({shape.length * 1.6f, shape.height * 1.2f, shape.length * 0.8f});
+    killCam.addComponent<engine::Camera>(engine::CameraDesc{.fieldOfView = 45, .farClip = 400, .depth = 3});
+    killCam.transform().lookAt(animal.transform().position() + Vec3(0, shape.height * 0.5f, 0));
+    killCam.setActive(false);
+
+    // Child 3: the marker over the animal, hidden at death.
+    GameObject& marker = scene.createObject("Marker", &animal.transform());
+    marker.transform().setLocalPosition({0, shape.height + 1.0f, 0});
+    engine::MeshBuilder arrow(true);
+    arrow.cone(0.25f, 0.5f, 4, engine::place({0, 0, 0}, {180, 0, 0}), Vec4(1, 0.8f, 0.1f, 1));
+    marker.addComponent<engine::MeshRenderer>(engine::MeshRendererDesc{.mesh = arrow.build("marker"), .material = unlitMaterial("marker", {1, 1, 1, 1}), .castShadows = false});
+
+    // The animal's own collider: what triggers feel (escape zones, the hunter's stand).
+    animal.setLayer(2);
+    animal.addComponent<engine::BoxCollider>(engine::BoxColliderDesc{.center = {0, shape.height * 0.55f, 0},
+                                                                    .size = {trunk, shape.height * 0.9f, shape.length}});
+    animal.addComponent<engine::Rigidbody>(engine::RigidbodyDesc{.isKinematic = true, .useGravity = false});
+    auto& outline = animal.addComponent<engine::Outline>();
+    outline.setEnabled(false);
+    animal.addComponent<engine::MinimapMarker>(engine::MinimapMarkerDesc{.look = {.color = {1, 0.55f, 0.1f, 1}, .icon = std::string(animalKindName(spot.kind))}});
+    animal.addComponent<engine::OffScreenIndicator>();
+    const float speedScale = spot.kind == AnimalKind::Rex ? 1.6f : 1.0f;
+    auto& agent = animal.addComponent<engine::NavMeshAgent>(engine::NavMeshAgentDesc{
+        .speed = 1.5f * speedScale, .acceleration = 6, .stoppingDistance = 0.3f, .radius = std::min(1.5f, trunk * 0.8f),
+        .height = shape.height});
+    (void)agent;
+
+    const std::string prefix = "Model/";
+    auto routePoint = [&](Vec2 local, int n) -> Ref<GameObject> {
+        const Vec2 p = level.toWorld(local);
+        GameObject& point = scene.createObject(animal.name() + "Point" + std::to_string(n), routes);
+        point.transform().setPosition({p.x, heightAt(s, p), p.y});
+        return point;
+    };
+
+    switch (spot.kind) {
+    case AnimalKind::Deer: {
+        const engine::QuadrupedParts p{prefix + "Body", prefix + "Body/Neck", prefix + "Body/Neck/Head", prefix + "Body/LegFL",
+                                       prefix + "Body/LegFR", prefix + "Body/LegBL", prefix + "Body/LegBR"};
+        auto& anim = animal.addComponent<engine::Animation>();
+        auto idle = engine::makeIdleClip({.parts = p});
+        auto eat = engine::makeEatClip({.parts = p});
+        auto run = engine::makeRunClip(p);
+        auto death = engine::makeDeathClip({.parts = p, .rollPart = prefix + "Body", .sink = 0.25f});
+        for (auto& clip : {idle, eat, run, death}) anim.addClip(clip);
+        anim.setPlayAutomatically(false);
+        animal.addComponent<game::deathCall>();
+        auto& handler = animal.addComponent<game::DeerDeathAndAnimHandler>();
+        handler.Idle = idle;
+        handler.Eat = eat;
+        handler.Run = run;
+        handler.DeathAnim = death;
+        handler.IsUsingRandomAnims = true;
+        break;
+    }
+    case AnimalKind::Raptor:
+    case AnimalKind::RaptorWalker:
+    case AnimalKind::Rex: {
+        animal.addComponent<engine::Animator>(engine::AnimatorDesc{.controller = animalController(spot.kind, prefix)});
+        auto& patrol = animal.addComponent<game::Patrol>();
+        patrol.idle = spot.kind == AnimalKind::Raptor;
+        if (spot.kind == AnimalKind::Rex) {
+            // The predator heads for the hunter's stand and bites whoever stands on it.
+            const Vec2 standXZ{level.spawn.x, level.spawn.y};
+            GameObject& target = scene.createObject(animal.name() + "Prey", routes);
+            target.transform().setPosition({standXZ.x, heightAt(s, standXZ), standXZ.y});
+            patrol.points.push_back(target);
+            animal.addComponent<engine::SphereCollider>(
+                engine::SphereColliderDesc{.center = {0, shape.height, shape.length * 0.5f}, .radius = 4.5f, .isTrigger = true});
+            animal.addComponent<game::collRex>();
+        } else {
+            int n = 0;
+            for (Vec2 p : spot.route) patrol.points.push_back(routePoint(p, n++));
+        }
+        break;
+    }
+    case AnimalKind::Herd:
+    case AnimalKind::HerdRunner: {
+        animal.addComponent<engine::Animator>(engine::AnimatorDesc{.controller = animalController(spot.kind, prefix)});
+        animal.addComponent<game::deathCall>();
+        auto& herd = animal.addComponent<game::Patrol1>();
+        int n = 0;
+        for (Vec2 p : spot.route) herd.points.push_back(routePoint(p, n++));
+        herd.Runner = spot.kind == AnimalKind::HerdRunner;
+        if (herd.Runner && level.escape) {
+            const Vec2 e = level.toWorld({level.escape->x, level.escape->y});
+            GameObject& escape = scene.createObject(animal.name() + "Escape", routes);
+            escape.transform().setPosition({e.x, heightAt(s, e), e.y});
+            herd.EscapePoint = escape;
+        }
+        break;
+    }
+    }
+    return animal;
+}
+
+void buildLevels(Scene& scene, BuildState& s) {
+    GameObject& levels = scene.createObject("Levels");
+    GameObject& routes = scene.createObject("Routes");
+    std::vector<Ref<GameObject>> groups(kLevelCount);
+    engine::MeshBuilder water;
+    water.cylinder(1, 1, 0.2f, 24, engine::Mat4(1), Vec4(0.2f, 0.4f, 0.6f, 0.7f));
+    const auto waterMesh = water.build("escape water");
+    for (const LevelLayout& level : s.layout.levels) {
+        GameObject& group = scene.createObject("Level" + std::to_string(level.number), &levels.transform());
+        group.setActive(false);
+        groups[static_cast<size_t>(level.number)] = group;
+        GameObject& levelRoutes = scene.createObject("Level" + std::to_string(level.number), &routes.transform());
+        int index = 0;
+        for (const AnimalSpot& spot : level.animals) buildAnimal(scene, s, &group.transform(), level, spot, index++, &levelRoutes.transform());
+        if (level.escape) {
+            // The escape zone: the river crossing the runners make for.
+            const Vec2 e = level.toWorld({level.escape->x, level.escape->y});
+            GameObject& zone = scene.createObject("EscapeZone", &levelRoutes.transform());
+            zone.setTag("GameOver");
+            zone.transform().setPosition({e.x, heightAt(s, e), e.y});
+            const float r = level.escape->z;
+            zone.addComponent<engine::BoxCollider>(engine::BoxColliderDesc{.center = {0, 1.5f, 0}, .size = {r * 2, 3, r * 2}, .isTrigger = true});
+            GameObject& pond = scene.createObject("Water", &zone.transform());
+            pond.transform().setLocalScale({r, 1, r});
+            pond.addComponent<engine::MeshRenderer>(engine::MeshRendererDesc{
+                .mesh = waterMesh,
+                .material = std::make_shared<engine::Material>(engine::MaterialDesc{.name = "water", .shader = engine::ShaderKind::Transparent, .color = {1, 1, 1, 1}}),
+                .castShadows = false});
+        }
+    }
+    s.levels->Levels = std::move(groups);
+}
+
+} // namespace
+
+// ---- 6. the level set-up of our scenes ---------------------------------------------------------
+
+// Per-level details of our hunt scenes that the game's own components leave to the scene: the
+// rifle's turning limits at this level's stand, the objective line, the overview camera, and the
+// two defeats a player expects (the hunter eaten, a quarry escaped).
+class HuntLevelSetup : public engine::Behaviour {
+public:
+    std::shared_ptr<const HuntLayout> layout;
+    Ref<game::PlayerLookLimit> limit;
+    Ref<engine::Label> objective;
+    Ref<GameObject> overview;
+    Ref<GameObject> player;
+
+protected:
+    void start() override {
+        const int number = game::GameManager::Instance().CurrentLevelNumber;
+        const LevelLayout* level = layout ? layout->level(number) : nullptr;
+        if (!level) {
+            engine::logError("hunt scene \"{}\": no layout for level {}", engine().activeScene().name(), number);
+            return;
+        }
+        if (limit) {
+            limit->left = static_cast<int>(level->limits[0]);
+            limit->right = static_cast<int>(level->limits[1]);
+            limit->up = static_cast<int>(level->limits[2]);
+            limit->down = static_cast<int>(level->limits[3]);
+        }
+        if (objective) objective->setText(level->objective);
+        if (overview && !level->animals.empty()) {
+            const Vec2 spawn{level->spawn.x, level->spawn.y};
+            const Vec2 behind = level->toWorld({0, -6});
+            Vec2 centre{0};
+            for (const AnimalSpot& a : level->animals) centre += level->toWorld(a.at);
+            centre /= static_cast<float>(level->animals.size());
+            auto* terrain = engine().findObjectOfType<engine::Terrain>();
+            const float ground = terrain ? terrain->sampleHeight({behind.x, 0, behind.y}) : 0;
+            const float target = terrain ? terrain->sampleHeight({centre.x, 0, centre.y}) : 0;
+            overview->transform().setPosition({behind.x, ground + 8, behind.y});
+            overview->transform().lookAt({centre.x, target + 1, centre.y});
+            (void)spawn;
+        }
+    }
+    void update() override {
+        game::gameHandler* controller = game::gameHandler::_instancee.get();
+        if (overview)
+            if (auto* cam = overview->getComponent<engine::Camera>()) cam->setEnabled(!game::gameHandler::ObjDone);
+        if (!controller || controller->isComleted || m_defeated) return;
+        bool defeated = false;
+        if (player)
+            if (auto* animator = player->getComponent<engine::Animator>(); animator && animator->currentState() == "Die") {
+                controller->PlayerDied = true;
+                defeated = true;
+            }
+        if (game::Patrol1::Escape || game::Patrol::Escape || game::DeerDeathAndAnimHandler::Escape) {
+            controller->animalEscapedFailed = true;
+            defeated = true;
+        }
+        if (defeated) {
+            m_defeated = true;
+            controller->SHowLevelFail();
+            game::GameManager::Instance().GameStoped = true;
+        }
+    }
+
+private:
+    bool m_defeated = false;
+};
+
+namespace {
+
+void buildControllers(Scene& scene, BuildState& s) {
+    GameObject& scripts = scene.createObject("Scripts");
+    auto& controller = scripts.addComponent<game::gameHandler>();
+    auto& playScreen = scripts.addComponent<game::PlayScreenController>();
+    auto& levels = scripts.addComponent<game::LevelsOnOffMAnager>();
+    auto& positions = scripts.addComponent<game::PlayerPositionHandler>();
+    s.controller = controller;
+    s.playScreen = playScreen;
+    s.levels = levels;
+
+    controller.Totaltime = s.table.times();
+    controller.Bullets = s.table.bullets();
+    controller.GameWinCoins = s.table.rewards();
+    controller.PlayerCom1 = s.player;
+    controller.PlayerCom2 = s.rifles;
+    controller.PlayerPos = s.playerPos;
+    controller.PlayerWihWeapon = s.rifleRigs;
+    controller.PSC = playScreen;
+    positions.PLayer = s.player;
+    positions.PlayerSpawnPoint = s.spawns;
+
+    GameObject& manager = scene.createObject("LevelManager");
+    manager.setActive(false);
+    controller.LevelManager = manager;
+
+    s.ui = buildHuntUi(scene, controller, playScreen);
+    controller.ScopImgs = s.ui.zoomImage;
+
+    // The first-shot alert.
+    GameObject& alert = scene.createObject("AlertSound");
+    controller.AlertedSound = alert.addComponent<engine::AudioSource>();
+    controller.AlertedClip = soundEffect("alert");
+
+    // Sounds.
+    GameObject& sounds = scene.createObject("SoundManager");
+    sounds.addComponent<engine::AudioSource>();
+    auto& sm = sounds.addComponent<game::SoundManager>();
+    sm.PressButtonClip = soundEffect("click");
+    sm.ShootSound = soundEffect("shot");
+    sm.DeerrDeathSound = soundEffect("death");
+    sm.HeadShot = soundEffect("head-hit");
+    sm.BodyShot = soundEffect("body-hit");
+    sm.AttackSound = soundEffect("dino-attack");
+    sm.playerdieSound = soundEffect("player-death");
+    sm.ReloadSound = soundEffect("reload");
+    sm.DinoAttack = scene.createObject("DinoAttack", &sounds.transform()).addComponent<engine::AudioSource>();
+    sm.PlayerDiee = scene.createObject("PlayerDie", &sounds.transform()).addComponent<engine::AudioSource>();
+    sm.ReloadSource = scene.createObject("Reload", &sounds.transform()).addComponent<engine::AudioSource>();
+
+    // The rifles' widgets and the look.
+    for (auto& rig : s.rifleRigs) {
+        auto* shooting = rig->getComponentInChildren<game::PlayerShooting>(true);
+        shooting->PlayScreenCtrl = playScreen;
+        shooting->ZoomSlider = s.ui.zoomSlider;
+        shooting->BulletHolder = s.ui.fireButton;
+        shooting->bullets = s.ui.bulletImages;
+        shooting->Aim = s.ui.aim;
+        shooting->CrossHairNormal = s.ui.crossHairNormal;
+        shooting->CrossHairDetected = s.ui.crossHairDetected;
+    }
+    auto& look = s.player->addComponent<game::PlayerLook>();
+    look.PlayScreenCtrl = playScreen;
+    look.ZoomSlider = s.ui.zoomSlider;
+
+    GameObject& launcher = scene.createObject("BulletScript");
+    launcher.setTag("BulletScript");
+    auto& bullet = launcher.addComponent<game::CreateBullet>();
+    bullet.PlayScreenCtrl = playScreen;
+    bullet.Aim = s.ui.aim;
+    bullet.BulletModel = "BulletModel";
+
+    auto& setup = scripts.addComponent<HuntLevelSetup>();
+    setup.layout = std::make_shared<HuntLayout>(s.layout);
+    setup.limit = s.playerPos->getComponent<game::PlayerLookLimit>();
+    setup.objective = s.ui.objectiveText;
+    setup.overview = s.overview;
+    setup.player = s.player;
+}
+
+} // namespace
+
+// ---- 7. build steps and prefabs ------------------------------------------------------------------
+
+void buildHuntScene(engine::SceneBuild& build, const Environment& environment) {
+    auto state = std::make_shared<BuildState>();
+    state->environment = environment;
+    state->look = lookOf(environment.index);
+    Scene& scene = build.scene();
+    loadData(*state); // a bad file stops the build here, before anything is made
+    build.step([&scene, state] { buildWorld(scene, *state); });
+    build.step([&scene, state] { buildPlayer(scene, *state); });
+    build.step([&scene, state] { buildControllers(scene, *state); });
+    build.step([&scene, state] { buildLevels(scene, *state); });
+    build.step([&scene, state] {
+        auto& nav = scene.engine().subsystem<engine::NavMeshWorld>();
+        nav.build(scene, engine::NavBakeSettings{.cellSize = 1.0f, .cellHeight = 0.2f, .agentRadius = 0.6f});
+    });
+}
+
+void registerHuntPrefabs(engine::Engine& engine) {
+    engine.registerPrefab("BulletModel", [](Scene& scene, Transform* parent) -> GameObject& {
+        GameObject& bullet = scene.createObject("Bullet", parent);
+        GameObject& model = scene.createObject("Model", &bullet.transform());
+        engine::MeshBuilder b;
+        b.cylinder(0.012f, 0.012f, 0.05f, 10, engine::place({0, 0, 0}, {90, 0, 0}), Vec4(0.75f, 0.55f, 0.2f, 1));
+        b.cone(0.012f, 0.03f, 10, engine::place({0, 0, 0.04f}, {90, 0, 0}), Vec4(0.6f, 0.4f, 0.2f, 1));
+        model.addComponent<engine::MeshRenderer>(engine::MeshRendererDesc{.mesh = b.build("bullet"), .material = litMaterial("bullet", {1, 1, 1, 1})});
+        return bullet;
+    });
+    engine.registerPrefab("Blood", [](Scene& scene, Transform* parent) -> GameObject& {
+        GameObject& blood = scene.createObject("Blood", parent);
+        blood.addComponent<engine::ParticleSystem>(engine::ParticleSystemDesc{
+            .maxParticles = 60, .duration = 0.3f, .looping = false, .rateOverTime = 0, .bursts = {{0, 40}}, .startLifetime = 0.8f,
+            .lifetimeVariation = 0.4f, .startSpeed = 2.5f, .speedVariation = 0.5f, .startSize = 0.07f, .endSize = 0.4f,
+            .startColor = {0.55f, 0.02f, 0.02f, 1}, .endColor = {0.3f, 0, 0, 0}, .gravity = 0.6f, .coneAngle = 35});
+        scene.engine().destroy(blood, 3.0f);
+        return blood;
+    });
+    engine.registerPrefab("BulletIcon", [](Scene& scene, Transform* parent) -> GameObject& {
+        GameObject& icon = scene.createObject("BulletIcon", parent);
+        icon.addComponent<engine::UiRect>(engine::anchoredAt({0.5f, 0.15f}, {0, 0}, {24, 48}));
+        icon.addComponent<engine::Image>(engine::ImageDesc{.color = {0.95f, 0.75f, 0.3f, 1}, .sprite = "bullet", .raycastTarget = false});
+        return icon;
+    });
+}
+
+} // namespace content

@@ -1,0 +1,31 @@
+#pragma once
+// The hunt scenes: one per environment, each holding every level of that environment.
+#include <string>
+
+#include "engine/core/Engine.h"
+
+namespace content {
+
+struct Environment {
+    std::string sceneName;  // "DemoScene", "DemoScene 1", "DemoScene 2"
+    std::string layoutFile; // in the data folder
+    int firstLevel = 0;
+    int lastLevel = 0;
+    int index = 0;          // 0 forest, 1 snow, 2 desert
+};
+
+const Environment& forest();
+const Environment& snow();
+const Environment& desert();
+
+// Builds a hunt scene step by step; a bad data file fails the build with a message that names the
+// file, the level and the field.
+void buildHuntScene(engine::SceneBuild& build, const Environment& environment);
+
+// The prefabs the hunt instantiates at run time ("BulletModel", "Blood", "BulletIcon").
+void registerHuntPrefabs(engine::Engine& engine);
+
+// Layer of the hit zones.
+int possibleTargetLayer();
+
+} // namespace content

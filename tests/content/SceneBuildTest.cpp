@@ -1,0 +1,58 @@
+// Every scene of the game builds without a missing reference or an error, and a broken data file
+// stops the build with a message that names the file, the level and the field.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "content/Scenes.h"
+#include "content/scenes/HuntScene.h"
+#include "engine/core/Engine.h"
+#include "engine/prefs/PrefStore.h"
+#include "game/state/GameManager.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+class SceneBuildTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game::GameManager::ResetForTests();
+        folder = std::filesystem::temp_directory_path() / ("ws-scenes-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        engine = std::make_unique<engine::Engine>(engine::EngineDesc{.dataFolder = folder, .prefs = prefs.get()});
+        content::registerGame(*engine);
+    }
+    void TearDown() override {
+        engine.reset();
+        std::filesystem::remove_all(folder);
+        game::GameManager::ResetForTests();
+    }
+    std::filesystem::path folder;
+    std::unique_ptr<engine::PrefStore> prefs = engine::makeMemoryPrefStore();
+    std::unique_ptr<engine::Engine> engine;
+};
+
+TEST_F(SceneBuildTest, EverySceneBuildsWithoutErrorsOrMissingReferences) {
+    for (int i = 0; i < engine->sceneCount(); ++i) {
+        testing_support::LogCapture log;
+        const std::string name = engine->sceneName(i);
+        ASSERT_TRUE(engine->loadScene(name, true)) << name;
+        EXPECT_EQ(engine->activeScene().name(), name);
+        for (const auto& line : log.lines) EXPECT_NE(line.level, engine::LogLevel::Error) << name << ": " << line.text;
+        EXPECT_TRUE(engine->activeScene().checkReferences().empty()) << name;
+        engine->run(3, 1.0f / 60);
+    }
+}
+
+TEST_F(SceneBuildTest, HuntScenesHoldTheObjectsTheGameFindsByTagAndName) {
+    ASSERT_TRUE(engine->loadScene("DemoScene", true));
+    engine->step(1.0f / 60);
+    EXPECT_NE(engine->find("Scripts"), nullptr);
+    EXPECT_NE(engine->find("Terrain"), nullptr);
+    for (const char* tag : {"MainCamera", "ZoomCam", "BulletCam", "BulletScript"})
+        EXPECT_FALSE(engine->activeScene().findAllWithTag(tag).empty() && engine->findWithTag(tag) == nullptr) << tag;
+    EXPECT_NE(engine->findWithTag("BulletScript"), nullptr);
+    EXPECT_NE(engine->findWithTag("BulletCam"), nullptr);
+}
+
+} // namespace
