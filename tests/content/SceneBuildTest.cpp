@@ -49,10 +49,12 @@ TEST_F(SceneBuildTest, HuntScenesHoldTheObjectsTheGameFindsByTagAndName) {
     engine->step(1.0f / 60);
     EXPECT_NE(engine->find("Scripts"), nullptr);
     EXPECT_NE(engine->find("Terrain"), nullptr);
-    for (const char* tag : {"MainCamera", "ZoomCam", "BulletCam", "BulletScript"})
-        EXPECT_FALSE(engine->activeScene().findAllWithTag(tag).empty() && engine->findWithTag(tag) == nullptr) << tag;
-    EXPECT_NE(engine->findWithTag("BulletScript"), nullptr);
-    EXPECT_NE(engine->findWithTag("BulletCam"), nullptr);
+    // Some of them wait inactive until play starts: look at every object.
+    for (const char* tag : {"Player", "PlayerPos", "MainCamera", "ZoomCam", "BulletCam", "WeaponBarrel", "BulletScript"}) {
+        int count = 0;
+        for (engine::GameObject* o : engine->activeScene().allObjects()) count += o->tag() == tag;
+        EXPECT_GE(count, 1) << tag;
+    }
 }
 
 } // namespace
