@@ -10,3 +10,4 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Renderers.h"
+#include "engine/render/Sprites.h"

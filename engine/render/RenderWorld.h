@@ -16,6 +16,7 @@
 #include "engine/render/Lighting.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderers.h"
+#include "engine/render/Sprites.h"
 
 namespace engine {
 
@@ -131,6 +132,11 @@ public:
     const FramePlan& buildPlan();
     const FramePlan& lastPlan() const { return m_plan; }
     const RenderStats& stats() const { return m_stats; }
+    // The backend adds its widget draws to the frame's figures after the Gui phase.
+    RenderStats& mutableStats() { return m_stats; }
+
+    // Named images for widgets and the immediate-mode GUI.
+    SpriteRegistry& sprites() { return m_sprites; }
     uint64_t renderedFrames() const { return m_renderedFrames; }
 
     void onPhase(FramePhase phase, float seconds) override;
@@ -177,6 +183,7 @@ private:
     std::vector<RenderSettings*> m_settings;
     FramePlan m_plan;
     RenderStats m_stats;
+    SpriteRegistry m_sprites;
     uint64_t m_renderedFrames = 0;
 };
 

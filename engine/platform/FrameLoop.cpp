@@ -1,0 +1,39 @@
+#include <SDL.h>
+
+#include "engine/platform/Platform.h"
+#include "engine/services/Services.h"
+
+namespace engine {
+
+FrameLoop::FrameLoop(Window& window, Engine& engine, FrameLoopDesc desc)
+    : m_window(window), m_engine(engine), m_desc(desc) {}
+
+bool FrameLoop::runFrame() {
+    m_window.pollEvents(m_engine);
+    if (m_window.shouldClose()) return false;
+    if (Services* services = m_engine.findSubsystem<Services>(); services && services->quit().isQuitRequested())
+        return false;
+    if (m_window.isPaused()) {
+        // Nothing steps while the window is away: the game clock (and the real frame time the
+        // engine sees) stands still until focus returns.
+        m_wasPaused = true;
+        SDL_WaitEventTimeout(nullptr, int(m_desc.pausedWait * 1000));
+        return true;
+    }
+    float seconds = m_desc.fixedFrameTime;
+    const uint64_t now = SDL_GetPerformanceCounter();
+    if (seconds <= 0) {
+        // The first frame, and the first after a pause, count as one 60th of a second.
+        seconds = (m_lastCounter == 0 || m_wasPaused)
+                      ? 1.0f / 60.0f
+                      : float(double(now - m_lastCounter) / double(SDL_GetPerformanceFrequency()));
+    }
+    m_lastCounter = now;
+    m_wasPaused = false;
+    m_engine.step(seconds);
+    m_window.swap();
+    ++m_frames;
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,110 @@
+#pragma once
+// The platform layer on SDL2: the game window with its OpenGL 3.3 core context, the events that
+// feed the engine's Input, the frame loop, and PNG screenshots.
+//
+//   auto window = engine::Window::create({});               // 1280 x 720, resizable, vsync
+//   auto renderer = engine::GlRenderer::create();
+//   engine.subsystem<engine::RenderWorld>().setBackend(renderer.get());
+//   engine::FrameLoop loop(*window, engine);
+//   while (loop.runFrame()) {}
+//
+// Coordinates: the engine works in drawable pixels (on a high-DPI screen, more than the window's
+// size in screen units). The window converts mouse and touch positions to drawable pixels (origin
+// top-left, y down) before they reach Input, and tells Input and the RenderWorld the drawable size
+// at start and after every resize.
+//
+// Input: the mouse acts as the first finger unless the machine has a touch screen; SDL touch
+// events become touches (their own ids); keys, text and game controllers (opened as they are
+// plugged in) go to Input, whose axes "Horizontal" and "Vertical", button "Jump" and back key they
+// drive. F11 toggles fullscreen. Losing focus releases every key and touch and pauses the game.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+struct WindowDesc {
+    std::string title = "Wildscope";
+    int width = 1280;        // screen units. [Limit: >= 64]
+    int height = 720;        // screen units. [Limit: >= 64]
+    bool resizable = true;
+    bool fullscreen = false; // desktop fullscreen
+    bool highDpi = true;     // a drawable at the screen's full pixel density
+    bool vsync = true;
+    bool hidden = false;     // no visible window (screenshots, benchmarks)
+};
+
+class Window {
+public:
+    // nullptr, with a log line saying what failed (no video device, no OpenGL 3.3 context).
+    static std::unique_ptr<Window> create(const WindowDesc& desc);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Takes every pending platform event: input goes to the engine's Input, sizes to Input and
+    // the RenderWorld, focus changes pause and resume, a close request sets shouldClose().
+    void pollEvents(Engine& engine);
+    // Shows the frame just drawn.
+    void swap();
+
+    bool shouldClose() const { return m_shouldClose; }
+    void requestClose() { m_shouldClose = true; }
+    // True from losing focus to regaining it; the frame loop does not step the game meanwhile.
+    bool isPaused() const { return m_paused; }
+    bool isFullscreen() const { return m_fullscreen; }
+    void setFullscreen(bool on);
+
+    int drawableWidth() const { return m_drawableWidth; }
+    int drawableHeight() const { return m_drawableHeight; }
+    // Drawable pixels per screen unit (2 on a typical high-DPI screen).
+    float pixelScale() const { return m_pixelScale; }
+
+private:
+    struct Impl;
+    explicit Window(std::unique_ptr<Impl> impl);
+    void refreshSize(Engine* engine);
+    std::unique_ptr<Impl> m_impl;
+    bool m_shouldClose = false;
+    bool m_paused = false;
+    bool m_fullscreen = false;
+    int m_drawableWidth = 0, m_drawableHeight = 0;
+    float m_pixelScale = 1;
+};
+
+struct FrameLoopDesc {
+    // Real seconds given to each engine frame; 0 measures the real time between frames.
+    // Screenshots, tests and benchmarks use a fixed time so runs repeat exactly.
+    float fixedFrameTime = 0;
+    // Real seconds to wait for events while paused (the loop then returns to its caller).
+    float pausedWait = 0.05f;
+};
+
+// One frame of the game: events, engine step, present. Nothing else.
+class FrameLoop {
+public:
+    FrameLoop(Window& window, Engine& engine, FrameLoopDesc desc = {});
+    // Runs one frame; false once the window should close or the game asked to quit (then no
+    // frame was stepped). While paused it only waits for events.
+    bool runFrame();
+    // Frames stepped so far (paused turns do not count).
+    uint64_t framesStepped() const { return m_frames; }
+
+private:
+    Window& m_window;
+    Engine& m_engine;
+    FrameLoopDesc m_desc;
+    uint64_t m_frames = 0;
+    uint64_t m_lastCounter = 0;
+    bool m_wasPaused = false;
+};
+
+// Writes RGBA8 pixels (rows from the top) as a PNG. False, with a log line naming the file, when
+// the size does not match the pixels or the file cannot be written.
+bool writePng(const std::filesystem::path& file, int width, int height, const std::vector<uint8_t>& rgba);
+
+} // namespace engine

@@ -1,0 +1,658 @@
+// The OpenGL 3.3 core renderer.
+//
+//   1. resources: mesh buffers, the instance stream, targets
+//   2. creation
+//   3. the frame: shadows, cameras, resolution scale
+//   4. one camera: sky, opaque groups, outlines, transparent, particles
+//   5. reading the framebuffer
+#include "engine/render/gl/GlRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+#include "engine/render/gl/GlProgram.h"
+#include "engine/render/gl/GlShaders.h"
+
+namespace engine {
+
+// ---- 1. resources ------------------------------------------------------------------------------
+
+namespace {
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    uint64_t revision = 0;
+    uint64_t lastUsed = 0;
+    Vec3 centre{0};
+};
+
+// Draws that share mesh, material and options, with the offset of their matrices in the stream.
+struct Group {
+    const Mesh* mesh;
+    const Material* material;
+    bool receiveShadows;
+    bool outlined;
+    Color outline;
+    float outlineWidth;
+    std::vector<Mat4> models;
+    size_t streamOffset = 0; // bytes
+};
+
+struct GroupKey {
+    uint64_t mesh;
+    uint64_t material;
+    bool receiveShadows;
+    bool outlined;
+    bool operator==(const GroupKey&) const = default;
+};
+struct GroupKeyHash {
+    size_t operator()(const GroupKey& k) const {
+        return std::hash<uint64_t>()(k.mesh) ^ (std::hash<uint64_t>()(k.material) * 0x9E3779B97F4A7C15ull) ^
+               (k.receiveShadows ? 0x51u : 0) ^ (k.outlined ? 0xA3u : 0);
+    }
+};
+
+// A colour (and depth-stencil) target of a given size.
+struct Target {
+    GLuint fbo = 0, colour = 0, depth = 0;
+    int width = 0, height = 0;
+    void release() {
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (colour) glDeleteRenderbuffers(1, &colour);
+        if (depth) glDeleteRenderbuffers(1, &depth);
+        *this = {};
+    }
+};
+
+Vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
+Vec4 rgba(Color c) { return {c.r, c.g, c.b, c.a}; }
+
+int modeOf(ShaderKind kind) {
+    switch (kind) {
+    case ShaderKind::Lit: return 0;
+    case ShaderKind::Unlit: return 1;
+    case ShaderKind::Transparent: return 0;
+    case ShaderKind::Additive: return 3;
+    }
+    return 0;
+}
+
+} // namespace
+
+struct GlRenderer::Impl {
+    GlRendererDesc desc;
+    gl::Program mesh, shadow, sky, particles;
+    std::unordered_map<uint64_t, GpuMesh> meshes;
+    GLuint stream = 0;           // per-draw instance data
+    size_t streamCapacity = 0;
+    GLuint emptyVao = 0;         // the sky's attribute-less triangle
+    GLuint particleVao = 0, particleCorners = 0, particleStream = 0;
+    size_t particleCapacity = 0;
+    GLuint shadowFbo = 0, shadowMap = 0, dummyShadow = 0;
+    int shadowSize = 0;
+    Target scaled;
+    uint64_t frame = 0;
+    RenderStats* stats = nullptr;
+    // Scratch, kept between frames for their capacity.
+    std::vector<Group> groups;
+    std::unordered_map<GroupKey, size_t, GroupKeyHash> groupIndex;
+    std::vector<Mat4> streamData;
+    std::vector<float> particleData;
+
+    ~Impl();
+    bool init();
+    GpuMesh* gpuMesh(const Mesh& m);
+    void evict();
+    void upload(const void* data, size_t bytes);
+    void bindInstances(size_t offset);
+    void draw(const GpuMesh& g, GLsizei instances, int triangles, bool shadowPass);
+    void buildGroups(const std::vector<MeshDraw>& items, bool withOutlines);
+    void uploadGroups();
+    void ensureShadowMap(int size);
+    void ensureScaledTarget(int w, int h);
+    void renderShadows(const FramePlan& plan);
+    void renderCamera(const FramePlan& plan, const CameraView& view, float scale, int targetHeight);
+    void setFrameUniforms(gl::Program& p, const FramePlan& plan, const CameraView& view, Vec2 viewport);
+    void setMaterial(const Material& m);
+    void renderParticles(const FramePlan& plan, const CameraView& view);
+};
+
+GlRenderer::Impl::~Impl() {
+    for (auto& [id, g] : meshes) {
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ibo);
+    }
+    GLuint buffers[] = {stream, particleCorners, particleStream};
+    glDeleteBuffers(3, buffers);
+    GLuint vaos[] = {emptyVao, particleVao};
+    glDeleteVertexArrays(2, vaos);
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    GLuint textures[] = {shadowMap, dummyShadow};
+    glDeleteTextures(2, textures);
+    scaled.release();
+}
+
+bool GlRenderer::Impl::init() {
+    if (!mesh.build("mesh", gl::shaders::kMeshVertex, gl::shaders::kMeshFragment) ||
+        !shadow.build("shadow", gl::shaders::kShadowVertex, gl::shaders::kShadowFragment) ||
+        !sky.build("sky", gl::shaders::kSkyVertex, gl::shaders::kSkyFragment) ||
+        !particles.build("particles", gl::shaders::kParticleVertex, gl::shaders::kParticleFragment))
+        return false;
+    glGenBuffers(1, &stream);
+    glGenVertexArrays(1, &emptyVao);
+
+    // Particles: a unit quad of two triangles, and a stream of per-particle data.
+    glGenVertexArrays(1, &particleVao);
+    glBindVertexArray(particleVao);
+    glGenBuffers(1, &particleCorners);
+    glBindBuffer(GL_ARRAY_BUFFER, particleCorners);
+    const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &particleStream);
+    glBindBuffer(GL_ARRAY_BUFFER, particleStream);
+    const GLsizei stride = 11 * sizeof(float);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribDivisor(2, 1);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+    glVertexAttribDivisor(3, 1);
+    glBindVertexArray(0);
+
+    // A lit 1 x 1 shadow map for frames without shadows, so the sampler always has a texture.
+    glGenTextures(1, &dummyShadow);
+    glBindTexture(GL_TEXTURE_2D, dummyShadow);
+    const float one = 1.0f;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT, &one);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
+GpuMesh* GlRenderer::Impl::gpuMesh(const Mesh& m) {
+    GpuMesh& g = meshes[m.id()];
+    g.lastUsed = frame;
+    if (g.vao && g.revision == m.revision()) return &g;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        const GLsizei stride = sizeof(MeshVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        for (int i = 0; i < 4; ++i) {
+            glEnableVertexAttribArray(4 + i);
+            glVertexAttribDivisor(4 + i, 1);
+        }
+    } else {
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    }
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices().size() * sizeof(MeshVertex)), m.vertices().data(),
+                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices().size() * sizeof(uint32_t)), m.indices().data(),
+                 GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    g.indexCount = GLsizei(m.indices().size());
+    g.revision = m.revision();
+    g.centre = m.bounds().center;
+    return &g;
+}
+
+void GlRenderer::Impl::evict() {
+    // Meshes are known by id only; one that has not been drawn for a while may be gone, so its
+    // buffers go (it is uploaded again if it comes back).
+    for (auto it = meshes.begin(); it != meshes.end();) {
+        if (frame - it->second.lastUsed > uint64_t(desc.meshEvictionFrames)) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlRenderer::Impl::upload(const void* data, size_t bytes) {
+    glBindBuffer(GL_ARRAY_BUFFER, stream);
+    if (bytes > streamCapacity) {
+        streamCapacity = std::max(bytes, streamCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(streamCapacity), nullptr, GL_STREAM_DRAW);
+    } else {
+        // Orphan the old storage so the driver need not wait for last frame's draws.
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(streamCapacity), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
+}
+
+void GlRenderer::Impl::bindInstances(size_t offset) {
+    glBindBuffer(GL_ARRAY_BUFFER, stream);
+    for (int i = 0; i < 4; ++i)
+        glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                              reinterpret_cast<void*>(offset + size_t(i) * sizeof(Vec4)));
+}
+
+void GlRenderer::Impl::draw(const GpuMesh& g, GLsizei instances, int triangles, bool shadowPass) {
+    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, instances);
+    stats->drawCalls += 1;
+    stats->triangles += triangles * instances;
+    if (shadowPass) stats->shadowDrawCalls += 1;
+}
+
+void GlRenderer::Impl::buildGroups(const std::vector<MeshDraw>& items, bool withOutlines) {
+    groups.clear();
+    groupIndex.clear();
+    for (const MeshDraw& item : items) {
+        const bool outlined = withOutlines && item.outline.a > 0 && item.outlineWidth > 0;
+        const GroupKey key{item.mesh->id(), item.material->id(), item.receiveShadows, outlined};
+        auto [it, inserted] = groupIndex.emplace(key, groups.size());
+        if (inserted)
+            groups.push_back({item.mesh, item.material, item.receiveShadows, outlined, item.outline, item.outlineWidth, {}});
+        groups[it->second].models.push_back(item.model);
+    }
+}
+
+void GlRenderer::Impl::uploadGroups() {
+    streamData.clear();
+    for (Group& g : groups) {
+        g.streamOffset = streamData.size() * sizeof(Mat4);
+        streamData.insert(streamData.end(), g.models.begin(), g.models.end());
+    }
+    upload(streamData.data(), streamData.size() * sizeof(Mat4));
+}
+
+// ---- 2. creation -------------------------------------------------------------------------------
+
+std::unique_ptr<GlRenderer> GlRenderer::create(GlRendererDesc desc) {
+    if (epoxy_gl_version() < 33) {
+        logError("gl: OpenGL 3.3 is needed; the context offers {}.{}", epoxy_gl_version() / 10,
+                 epoxy_gl_version() % 10);
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->desc = desc;
+    if (!impl->init()) {
+        logError("gl: the renderer could not be set up");
+        return nullptr;
+    }
+    logInfo("gl: {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
+}
+
+GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+GlRenderer::~GlRenderer() = default;
+
+int GlRenderer::cachedMeshCount() const { return static_cast<int>(m_impl->meshes.size()); }
+
+// ---- 3. the frame ------------------------------------------------------------------------------
+
+void GlRenderer::Impl::ensureShadowMap(int size) {
+    if (shadowMap && shadowSize == size) return;
+    if (!shadowMap) {
+        glGenTextures(1, &shadowMap);
+        glGenFramebuffers(1, &shadowFbo);
+    }
+    shadowSize = size;
+    glBindTexture(GL_TEXTURE_2D, shadowMap);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        logError("gl: the {} x {} shadow map is incomplete; shadows will be missing", size, size);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::Impl::ensureScaledTarget(int w, int h) {
+    if (scaled.fbo && scaled.width == w && scaled.height == h) return;
+    scaled.release();
+    scaled.width = w;
+    scaled.height = h;
+    glGenFramebuffers(1, &scaled.fbo);
+    glGenRenderbuffers(1, &scaled.colour);
+    glGenRenderbuffers(1, &scaled.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, scaled.colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, scaled.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaled.colour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, scaled.depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        logError("gl: the {} x {} scaled view target is incomplete", w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::render(const FramePlan& plan, RenderStats& stats) {
+    Impl& s = *m_impl;
+    s.frame = plan.frame;
+    s.stats = &stats;
+    stats.cameras = static_cast<int>(plan.cameras.size());
+    for (const CameraView& v : plan.cameras) stats.items += static_cast<int>(v.opaque.size() + v.transparent.size());
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    if (plan.sun.shadows != ShadowMode::None && !plan.sun.casters.empty()) s.renderShadows(plan);
+
+    // The window starts black: where no camera draws, nothing shows.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, plan.screenWidth, plan.screenHeight);
+    glClearColor(0, 0, 0, 1);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    const float scale = std::clamp(plan.resolutionScale, 0.25f, 1.0f);
+    const bool offscreen = scale < 0.999f;
+    int targetW = plan.screenWidth, targetH = plan.screenHeight;
+    if (offscreen) {
+        targetW = std::max(1, int(std::lround(plan.screenWidth * scale)));
+        targetH = std::max(1, int(std::lround(plan.screenHeight * scale)));
+        s.ensureScaledTarget(targetW, targetH);
+        glBindFramebuffer(GL_FRAMEBUFFER, s.scaled.fbo);
+        glViewport(0, 0, targetW, targetH);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    for (const CameraView& view : plan.cameras) s.renderCamera(plan, view, offscreen ? scale : 1.0f, targetH);
+
+    if (offscreen) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.scaled.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, targetW, targetH, 0, 0, plan.screenWidth, plan.screenHeight, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        stats.drawCalls += 1;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, plan.screenWidth, plan.screenHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glBindVertexArray(0);
+    s.evict();
+    s.stats = nullptr;
+}
+
+void GlRenderer::Impl::renderShadows(const FramePlan& plan) {
+    ensureShadowMap(plan.sun.shadowMapSize);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, shadowSize, shadowSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glBindTexture(GL_TEXTURE_2D, shadowMap);
+    const GLint filter = plan.sun.shadows == ShadowMode::Soft ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    // Thin parts (leaves, cards) must cast from both faces.
+    glDisable(GL_CULL_FACE);
+    shadow.use();
+    shadow.set("uViewProjection", plan.sun.shadowViewProjection);
+    shadow.set("uTime", float(plan.time));
+    buildGroups(plan.sun.casters, false);
+    uploadGroups();
+    for (const Group& g : groups) {
+        GpuMesh* gm = gpuMesh(*g.mesh);
+        glBindVertexArray(gm->vao);
+        bindInstances(g.streamOffset);
+        shadow.set("uWind", g.material->wind());
+        draw(*gm, GLsizei(g.models.size()), g.mesh->triangleCount(), true);
+    }
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// ---- 4. one camera -----------------------------------------------------------------------------
+
+void GlRenderer::Impl::setFrameUniforms(gl::Program& p, const FramePlan& plan, const CameraView& view, Vec2 viewport) {
+    const RenderSettingsDesc& env = plan.environment;
+    p.set("uViewProjection", view.projection * view.view);
+    p.set("uCameraPosition", view.position);
+    p.set("uViewportSize", viewport);
+    p.set("uTime", float(plan.time));
+    p.set("uSunDirection", plan.sun.present ? plan.sun.direction : Vec3(0, -1, 0));
+    p.set("uSunColor", plan.sun.present ? rgb(plan.sun.color) * plan.sun.intensity : Vec3(0));
+    p.set("uAmbientSky", rgb(env.ambient));
+    p.set("uAmbientGround", rgb(env.ambient) * 0.55f + rgb(env.skyGround) * 0.15f);
+    const int shadowMode = plan.sun.shadows == ShadowMode::Soft ? 2 : plan.sun.shadows == ShadowMode::Hard ? 1 : 0;
+    const bool haveShadows = shadowMode != 0 && !plan.sun.casters.empty();
+    p.set("uShadowMode", haveShadows ? shadowMode : 0);
+    p.set("uShadowStrength", plan.sun.shadowStrength);
+    p.set("uShadowTexel", 1.0f / float(std::max(shadowSize, 1)));
+    // Clip space to texture space is done in the shader (x 0.5 + 0.5).
+    p.set("uShadowMatrix", plan.sun.shadowViewProjection);
+    p.set("uShadowMap", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, haveShadows ? shadowMap : dummyShadow);
+    p.set("uFogMode", env.fog == FogMode::Linear ? 1 : env.fog == FogMode::Exponential ? 2 : 0);
+    p.set("uFogColor", rgb(env.fogColor));
+    p.set("uFogParams", Vec3(env.fogStart, env.fogEnd, env.fogDensity));
+}
+
+void GlRenderer::Impl::setMaterial(const Material& m) {
+    mesh.set("uColor", rgba(m.finalColor()));
+    mesh.set("uMode", modeOf(m.shader()));
+    mesh.set("uWind", m.wind());
+    if (m.doubleSided()) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+    }
+}
+
+void GlRenderer::Impl::renderCamera(const FramePlan& plan, const CameraView& view, float scale, int targetHeight) {
+    // Window pixels count down from the top; GL viewports count up from the bottom.
+    const int x = int(std::lround(view.rect.x * scale));
+    const int w = std::max(1, int(std::lround(view.rect.width * scale)));
+    const int h = std::max(1, int(std::lround(view.rect.height * scale)));
+    const int y = targetHeight - int(std::lround(view.rect.y * scale)) - h;
+    glViewport(x, y, w, h);
+    glScissor(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    const RenderSettingsDesc& env = plan.environment;
+    switch (view.clear) {
+    case CameraClear::Sky:
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        sky.use();
+        sky.set("uInverseViewProjection", glm::inverse(view.projection * view.view));
+        sky.set("uTop", rgb(env.skyTop));
+        sky.set("uHorizon", rgb(env.skyHorizon));
+        sky.set("uGround", rgb(env.skyGround));
+        sky.set("uFogMode", env.fog == FogMode::Off ? 0 : 1);
+        sky.set("uFogColor", rgb(env.fogColor));
+        sky.set("uSunDirection", plan.sun.present ? plan.sun.direction : Vec3(0, -1, 0));
+        sky.set("uSunColor", plan.sun.present ? rgb(plan.sun.color) * plan.sun.intensity : Vec3(0));
+        sky.set("uSunDisc", env.sunDisc && plan.sun.present ? 1 : 0);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        stats->drawCalls += 1;
+        stats->triangles += 1;
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        break;
+    case CameraClear::SolidColor:
+        glClearColor(view.background.r, view.background.g, view.background.b, view.background.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        break;
+    case CameraClear::DepthOnly:
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        break;
+    }
+
+    mesh.use();
+    setFrameUniforms(mesh, plan, view, Vec2(float(w), float(h)));
+    mesh.set("uOutlineWidth", 0.0f);
+
+    // Opaque groups; outlined ones mark their pixels in the stencil so the rim goes only outside.
+    buildGroups(view.opaque, true);
+    uploadGroups();
+    glEnable(GL_STENCIL_TEST);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    bool anyOutline = false;
+    for (const Group& g : groups) {
+        GpuMesh* gm = gpuMesh(*g.mesh);
+        glBindVertexArray(gm->vao);
+        bindInstances(g.streamOffset);
+        setMaterial(*g.material);
+        mesh.set("uReceiveShadows", g.receiveShadows ? 1 : 0);
+        glStencilMask(g.outlined ? 0xFF : 0x00);
+        anyOutline = anyOutline || g.outlined;
+        draw(*gm, GLsizei(g.models.size()), g.mesh->triangleCount(), false);
+    }
+    if (anyOutline) {
+        glStencilMask(0x00);
+        glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        mesh.set("uMode", 2);
+        for (const Group& g : groups) {
+            if (!g.outlined) continue;
+            GpuMesh* gm = gpuMesh(*g.mesh);
+            glBindVertexArray(gm->vao);
+            bindInstances(g.streamOffset);
+            mesh.set("uColor", rgba(g.outline));
+            mesh.set("uMeshCentre", gm->centre);
+            mesh.set("uOutlineWidth", g.outlineWidth);
+            mesh.set("uWind", 0.0f);
+            draw(*gm, GLsizei(g.models.size()), g.mesh->triangleCount(), false);
+        }
+        mesh.set("uOutlineWidth", 0.0f);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+    }
+    glStencilMask(0xFF);
+    glDisable(GL_STENCIL_TEST);
+
+    // Transparent, back to front, one by one.
+    if (!view.transparent.empty()) {
+        streamData.assign({});
+        for (const MeshDraw& item : view.transparent) streamData.push_back(item.model);
+        upload(streamData.data(), streamData.size() * sizeof(Mat4));
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        for (size_t i = 0; i < view.transparent.size(); ++i) {
+            const MeshDraw& item = view.transparent[i];
+            GpuMesh* gm = gpuMesh(*item.mesh);
+            glBindVertexArray(gm->vao);
+            bindInstances(i * sizeof(Mat4));
+            setMaterial(*item.material);
+            mesh.set("uReceiveShadows", item.receiveShadows ? 1 : 0);
+            if (item.material->shader() == ShaderKind::Additive) {
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            } else {
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            }
+            draw(*gm, 1, item.mesh->triangleCount(), false);
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+    }
+
+    renderParticles(plan, view);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlRenderer::Impl::renderParticles(const FramePlan&, const CameraView& view) {
+    if (view.particles.empty()) return;
+    const Mat4 cameraToWorld = glm::inverse(view.view);
+    particles.use();
+    particles.set("uViewProjection", view.projection * view.view);
+    particles.set("uCameraRight", glm::normalize(Vec3(cameraToWorld[0])));
+    particles.set("uCameraUp", glm::normalize(Vec3(cameraToWorld[1])));
+    particles.set("uCameraPosition", view.position);
+    glBindVertexArray(particleVao);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    for (const ParticleSystem* system : view.particles) {
+        particleData.clear();
+        for (const Particle& p : system->particles()) {
+            const Color c = system->colorOf(p);
+            const float size = system->sizeOf(p);
+            particleData.insert(particleData.end(), {p.position.x, p.position.y, p.position.z, size, c.r, c.g, c.b, c.a,
+                                                     p.velocity.x, p.velocity.y, p.velocity.z});
+        }
+        const size_t bytes = particleData.size() * sizeof(float);
+        glBindBuffer(GL_ARRAY_BUFFER, particleStream);
+        if (bytes > particleCapacity) particleCapacity = std::max(bytes, particleCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleCapacity), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), particleData.data());
+        particles.set("uStretch", system->settings().stretch);
+        if (system->settings().blend == ParticleBlend::Additive) {
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        } else {
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        const GLsizei count = GLsizei(system->particleCount());
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, count);
+        stats->drawCalls += 1;
+        stats->triangles += 2 * count;
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+}
+
+// ---- 5. reading the framebuffer ----------------------------------------------------------------
+
+std::vector<uint8_t> readFramebuffer(int width, int height) {
+    if (width < 1 || height < 1) return {};
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL rows run from the bottom; ours from the top.
+    const size_t row = size_t(width) * 4;
+    std::vector<uint8_t> flipped(pixels.size());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(pixels.begin() + std::ptrdiff_t(size_t(height - 1 - y) * row), row,
+                    flipped.begin() + std::ptrdiff_t(size_t(y) * row));
+    return flipped;
+}
+
+} // namespace engine

@@ -1,0 +1,79 @@
+#pragma once
+// The GPU side of rendering, on OpenGL 3.3 core: the renderer that draws the RenderWorld's frame
+// plan (sky, shadows, instanced meshes, outlines, transparent meshes, particles, fog) and the
+// widget drawer that draws the UiSystem's widgets and the immediate-mode GUI with Dear ImGui.
+//
+// Both need the platform's OpenGL context to be current on the game thread while they are
+// created, used and destroyed.
+//
+//   auto renderer = engine::GlRenderer::create();            // after the window exists
+//   engine.subsystem<engine::RenderWorld>().setBackend(renderer.get());
+//   engine.subsystem<engine::WidgetDrawer>().init();
+//   ... engine.step(dt); window.swap();
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/render/RenderWorld.h"
+
+namespace engine {
+
+struct GlRendererDesc {
+    // Frames a mesh may go undrawn before its GPU buffers are freed (the mesh may be gone).
+    int meshEvictionFrames = 300;
+};
+
+class GlRenderer final : public RenderBackend {
+public:
+    // nullptr, with a log line, when the context is older than 3.3 or a shader does not build.
+    static std::unique_ptr<GlRenderer> create(GlRendererDesc desc = {});
+    ~GlRenderer() override;
+
+    // Draws into the default framebuffer (through a smaller offscreen target when the quality
+    // level's resolution scale is below 1). Counts every draw call into `stats`.
+    void render(const FramePlan& plan, RenderStats& stats) override;
+
+    // Meshes with buffers on the GPU.
+    int cachedMeshCount() const;
+
+private:
+    struct Impl;
+    explicit GlRenderer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+// The default framebuffer's back buffer, read after a frame is drawn and before the swap: RGBA8,
+// rows from the top. Empty for sizes below 1.
+std::vector<uint8_t> readFramebuffer(int width, int height);
+
+struct WidgetDrawerDesc {
+    std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    float fontPixels = 48; // the size the font is rasterised at; drawn text scales from it
+};
+
+// Draws, in the Gui phase: the widgets of every canvas in draw order, then the immediate-mode GUI
+// (engine/render/Gui.h) on top, whose passes it runs inside its frame. F3 toggles a read-out of
+// the frame's figures. Without init() (headless), it does nothing and the engine runs the GUI
+// passes itself.
+class WidgetDrawer final : public Subsystem {
+public:
+    explicit WidgetDrawer(Engine& engine);
+    ~WidgetDrawer() override;
+
+    // Builds the font and GL objects; needs a current context. A missing font file logs an error
+    // and falls back to the built-in font. False (and nothing drawn) when the GL objects fail.
+    bool init(WidgetDrawerDesc desc = {});
+    bool isReady() const;
+    bool hasFont() const; // the TrueType font loaded
+
+    void onPhase(FramePhase phase, float seconds) override;
+
+private:
+    struct Impl;
+    Engine& m_engine;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace engine
