@@ -31,6 +31,20 @@ int utf8Length(std::string_view text) {
     return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) { return !isContinuation(c); }));
 }
 
+std::function<void()> callOp(Behaviour& target, std::string op) {
+    return [ref = Ref<Behaviour>(target), path = target.gameObject().path(), op = std::move(op)] {
+        if (Behaviour* b = ref.get()) b->call(op);
+        else logWarning("UI: \"{}\" not called: its target {} is gone", op, path);
+    };
+}
+
+std::function<void()> callOp(Behaviour& target, std::string op, int argument) {
+    return [ref = Ref<Behaviour>(target), path = target.gameObject().path(), op = std::move(op), argument] {
+        if (Behaviour* b = ref.get()) b->call(op, argument);
+        else logWarning("UI: \"{}\"({}) not called: its target {} is gone", op, argument, path);
+    };
+}
+
 // ---------------------------------------------------------------------------------------------
 // Graphics
 // ---------------------------------------------------------------------------------------------

@@ -9,10 +9,12 @@
 // same object or above it in the hierarchy (a label on a button clicks the button).
 //
 // Sizes are in reference units (see Layout.h); colours are linear 0..1 with alpha.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Event.h"
@@ -277,6 +279,13 @@ private:
     TextFieldDesc m_desc;
     std::string m_text;
 };
+
+// Scene wiring: a listener that runs the registered operation `op` of `target` (with `argument`
+// for the one-integer form). It holds a weak reference: once the target is destroyed the listener
+// logs the operation and does nothing.
+//   playButton.onClick.add(callOp(menu, "showLevelSelectionPanel"));
+std::function<void()> callOp(Behaviour& target, std::string op);
+std::function<void()> callOp(Behaviour& target, std::string op, int argument);
 
 // Number of UTF-8 code points in `text` (stray continuation bytes count as none).
 int utf8Length(std::string_view text);

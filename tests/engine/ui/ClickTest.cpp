@@ -278,6 +278,31 @@ TEST_F(ClickTest, OverUiIsKnownInTheFrameTheTouchBegins) {
     EXPECT_FALSE(ui.isTouchOverUi(0));
 }
 
+class Menu final : public Behaviour {
+public:
+    Menu() {
+        registerOp("showLevelSelectionPanel", [this] { calls.push_back("show"); });
+        registerOp("LevelSelect", [this](int level) { calls.push_back(fmt::format("level {}", level)); });
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(ClickTest, ButtonsWiredToOperationsByName) {
+    GameObject& scripts = engine.activeScene().createObject("Scripts");
+    Menu& menu = scripts.addComponent<Menu>();
+    a->onClick.add(callOp(menu, "showLevelSelectionPanel"));
+    b->onClick.add(callOp(menu, "LevelSelect", 21));
+    click(a->gameObject());
+    click(b->gameObject());
+    EXPECT_EQ(menu.calls, (std::vector<std::string>{"show", "level 21"}));
+
+    scripts.destroy();
+    step();
+    click(a->gameObject()); // the target is gone: a log line, and the button's own counting goes on
+    EXPECT_EQ(clicks["A"], 2);
+    EXPECT_EQ(log.count("\"showLevelSelectionPanel\" not called: its target Scripts is gone"), 1);
+}
+
 TEST_F(ClickTest, ClickHelperRefusesWidgetsOffScreen) {
     GameObject& loose = engine.activeScene().createObject("Loose");
     EXPECT_FALSE(ui.clickWidget(loose));
