@@ -212,7 +212,7 @@ void Animation::animate(float seconds) {
         const float from = s.m_time;
         s.m_time += seconds * s.m_speed;
         const float len = clip.length();
-        bool ends = s.m_wrapMode == WrapMode::Once && (s.m_time >= len || s.m_time < 0);
+        bool ends = s.m_wrapMode == WrapMode::Once && (s.m_speed >= 0 ? s.m_time >= len : s.m_time <= 0);
 
         if (s.m_fading) {
             const float step = s.m_fadeRate * seconds;
