@@ -234,6 +234,20 @@ void buildWorld(Scene& scene, BuildState& s) {
 
 // ---- 3. the player rig -------------------------------------------------------------------------
 
+// Passes the rifle's reload events on to the play screen.
+class ReloadHooks : public engine::Behaviour {
+public:
+    ReloadHooks() {
+        registerOp("ReloadStarted", [this] { forward("ReloadStarted"); });
+        registerOp("ReloadFinished", [this] { forward("ReloadFinished"); });
+    }
+
+private:
+    void forward(const char* op) {
+        if (auto* screen = engine().findObjectOfType<game::PlayScreenController>()) screen->call(op);
+    }
+};
+
 void buildPlayer(Scene& scene, BuildState& s) {
     GameObject& root = scene.createObject("PlayerRoot");
     s.playerRoot = root;
@@ -289,8 +303,13 @@ void buildPlayer(Scene& scene, BuildState& s) {
         model.transform().setLocalPosition({0.16f, -0.17f, 0.32f});
         auto& anim = rig.addComponent<engine::Animation>();
         anim.addClip(engine::makeRifleFireClip({.name = game::PlayerShooting::fireClip(i), .body = "Model/Body", .bolt = "Model/Body/Bolt"}));
-        anim.addClip(engine::makeRifleReloadClip({.name = game::PlayerShooting::reloadClip(i), .body = "Model/Body",
-                                                  .magazine = "Model/Body/Magazine", .bolt = "Model/Body/Bolt"}));
+        auto reload = engine::makeRifleReloadClip({.name = game::PlayerShooting::reloadClip(i), .body = "Model/Body",
+                                                   .magazine = "Model/Body/Magazine", .bolt = "Model/Body/Bolt"});
+        // The reload tells the play screen when it starts and ends, so the scope comes back.
+        reload->event(0, "ReloadStarted");
+        reload->event(reload->length(), "ReloadFinished");
+        anim.addClip(reload);
+        rig.addComponent<ReloadHooks>();
         anim.setPlayAutomatically(false);
 
         // The barrel looks down the scope's line of sight: from the eye, straight ahead.

@@ -69,8 +69,8 @@ HuntUi buildHuntUi(Scene& scene, game::gameHandler& h, game::PlayScreenControlle
 
     GameObject& sliderObject = widget(scene, play, "ZoomSlider", anchoredAt({0, 0.5f}, {30, 0}, {60, 420}));
     engine::Slider& zoom = sliderObject.addComponent<engine::Slider>(engine::SliderDesc{
-        .minValue = 1, .maxValue = 4, .value = 1, .direction = engine::SliderDirection::BottomToTop, .handleSprite = "zoom-handle"});
-    // One means no zoom: the slider switches between the main view and the scope.
+        .minValue = 0.5f, .maxValue = 4, .value = 1, .direction = engine::SliderDirection::BottomToTop, .handleSprite = "zoom-handle"});
+    // One and below mean no zoom: the slider switches between the main view and the scope.
     Ref<game::PlayScreenController> psRef(ps);
     zoom.onValueChanged.add([psRef](float v) {
         if (game::PlayScreenController* p = psRef.get()) v > 1.0f ? p->ZoomOn() : p->zoomOff();

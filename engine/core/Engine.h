@@ -41,7 +41,9 @@ enum class FramePhase { Input, FixedStep, AfterFixedStep, LateAdvance, Animate, 
 class Subsystem {
 public:
     virtual ~Subsystem() = default;
-    virtual void onPhase(FramePhase, float /*seconds: game d, fixed step, or real r for Input/Gui*/) {}
+    // `seconds`: the fixed step for FixedStep/AfterFixedStep, the game frame time d for LateAdvance
+    // and Animate, the real frame time r for Input, Render, Gui and EndFrame.
+    virtual void onPhase(FramePhase, float /*seconds*/) {}
     // The active scene changed (after the old one was destroyed and the new one awoken).
     virtual void onSceneActivated(Scene&) {}
 };

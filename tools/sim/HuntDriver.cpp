@@ -1,0 +1,260 @@
+#include "tools/sim/HuntDriver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/Widgets.h"
+#include "game/state/GameManager.h"
+
+namespace sim {
+
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+
+HuntDriver::HuntDriver(engine::Engine& engine, DriverSettings settings) : m_engine(engine), m_settings(settings) {
+    m_engine.subsystem<engine::Input>().setScreenSize(settings.screen);
+    m_engine.subsystem<engine::UiSystem>();
+}
+
+void HuntDriver::frames(int count) {
+    for (int i = 0; i < count; ++i) m_engine.step(m_settings.frameSeconds);
+}
+
+void HuntDriver::seconds(float realSeconds) { frames(static_cast<int>(std::ceil(realSeconds / m_settings.frameSeconds))); }
+
+bool HuntDriver::tap(const GameObject& widget) {
+    if (!m_engine.subsystem<engine::UiSystem>().clickWidget(widget)) return false;
+    frames(3);
+    return true;
+}
+
+namespace {
+GameObject* findActive(engine::Engine& e, std::string_view name) {
+    for (engine::Scene* s : {&e.activeScene(), &e.persistentScene()})
+        for (GameObject* o : s->allObjects())
+            if (!o->isDestroyed() && o->activeInHierarchy() && o->name() == name) return o;
+    return nullptr;
+}
+} // namespace
+
+bool HuntDriver::tapNamed(std::string_view name) {
+    GameObject* o = findActive(m_engine, name);
+    if (!o) return false;
+    return tap(*o);
+}
+
+void HuntDriver::drag(Vec2 pixels, int frameCount) {
+    auto& input = m_engine.subsystem<engine::Input>();
+    // A point of open ground: clear of the zoom strip on the left and the buttons on the right.
+    const Vec2 start{m_settings.screen.x * 0.5f, m_settings.screen.y * 0.42f};
+    const int64_t id = m_nextTouch++;
+    input.pushTouchDown(id, start);
+    frames(1);
+    frameCount = std::max(1, frameCount);
+    for (int i = 1; i <= frameCount; ++i) {
+        input.pushTouchMove(id, start + pixels * (static_cast<float>(i) / frameCount));
+        frames(1);
+    }
+    input.pushTouchUp(id, start + pixels);
+    frames(1);
+}
+
+bool HuntDriver::setZoom(float value) {
+    GameObject* sliderObject = findActive(m_engine, "ZoomSlider");
+    if (!sliderObject) return false;
+    auto* slider = sliderObject->getComponent<engine::Slider>();
+    auto& ui = m_engine.subsystem<engine::UiSystem>();
+    const auto rect = engine::layoutOf(*sliderObject);
+    if (!slider || !rect) return false;
+    // Bottom to top: the value's place along the slider's height.
+    const float t = std::clamp((value - slider->minValue()) / std::max(1e-3f, slider->maxValue() - slider->minValue()), 0.0f, 1.0f);
+    const Vec2 at{rect->rect.centre().x, rect->rect.max().y - t * rect->rect.size.y};
+    (void)ui;
+    auto& input = m_engine.subsystem<engine::Input>();
+    const int64_t id = m_nextTouch++;
+    input.pushTouchDown(id, at);
+    frames(1);
+    input.pushTouchUp(id, at);
+    frames(2);
+    return true;
+}
+
+engine::Camera* HuntDriver::viewCamera() const {
+    engine::Camera* best = nullptr;
+    for (engine::Camera* c : m_engine.findObjectsOfType<engine::Camera>())
+        if (c->isActiveAndEnabled() && (!best || c->depth() > best->depth())) best = c;
+    return best;
+}
+
+std::optional<Vec2> HuntDriver::onScreen(Vec3 world) const {
+    engine::Camera* cam = viewCamera();
+    if (!cam) return std::nullopt;
+    const Vec3 p = cam->worldToScreenPoint(world);
+    if (p.z <= 0) return std::nullopt;
+    return Vec2{p.x, p.y};
+}
+
+bool HuntDriver::aim(const std::function<std::optional<Vec3>()>& target, float tolerancePixels, float maxSeconds) {
+    const float dt = m_settings.frameSeconds;
+    float spent = 0;
+    int steady = 0;
+    float lastErrorY = 0;
+    bool haveLast = false;
+    while (spent < maxSeconds) {
+        const auto world = target();
+        engine::Camera* cam = viewCamera();
+        if (!world || !cam) return false;
+        const Vec3 local = cam->transform().inverseTransformDirection(*world - cam->transform().position());
+        const float fovY = glm::radians(cam->fieldOfView());
+        const float focal = (m_settings.screen.y * 0.5f) / std::tan(fovY * 0.5f);
+        Vec2 error;
+        if (local.z > 0.1f) {
+            const auto p = onScreen(*world);
+            error = *p - crosshair();
+        } else {
+            error = {local.x >= 0 ? m_settings.screen.x : -m_settings.screen.x, 0}; // behind: turn round
+        }
+        if (std::abs(error.x) <= tolerancePixels && std::abs(error.y) <= tolerancePixels) {
+            if (++steady >= 4) return true;
+            frames(1);
+            spent += dt;
+            continue;
+        }
+        steady = 0;
+        // A wrong guess of which way a vertical drag turns shows as a growing vertical error.
+        if (haveLast && std::abs(error.y) > std::abs(lastErrorY) * 1.3f && std::abs(error.y) > tolerancePixels * 2)
+            m_pitchSign = -m_pitchSign;
+        lastErrorY = error.y;
+        haveLast = true;
+
+        float zoom = 1;
+        if (GameObject* s = findActive(m_engine, "ZoomSlider"))
+            if (auto* slider = s->getComponent<engine::Slider>()) zoom = std::max(0.1f, slider->value());
+        const float yaw = glm::degrees(std::atan(error.x / focal));
+        const float pitch = glm::degrees(std::atan(error.y / focal));
+        // The rifle turns by the drag x 30 x frame seconds / zoom degrees per pixel.
+        const Vec2 pixels{yaw * zoom / (30 * dt), -m_pitchSign * pitch * zoom / (30 * dt)};
+        drag(pixels, 4);
+        // Let the rig swing round before looking again.
+        frames(45);
+        spent += dt * 51;
+    }
+    return false;
+}
+
+// ---- the bot -----------------------------------------------------------------------------------
+
+namespace {
+bool shown(engine::Engine& e, std::string_view name) { return findActive(e, name) != nullptr; }
+
+struct Quarry {
+    GameObject* animal;
+    Vec3 head, body;
+    float distance;
+    bool moving;
+};
+
+std::vector<Quarry> quarries(engine::Engine& e, Vec3 eye) {
+    std::vector<Quarry> out;
+    const int level = game::GameManager::Instance().CurrentLevelNumber;
+    GameObject* group = nullptr;
+    for (GameObject* o : e.activeScene().allObjects())
+        if (o->name() == "Level" + std::to_string(level) && o->transform().parent() &&
+            o->transform().parent()->gameObject().name() == "Levels")
+            group = o;
+    if (!group || !group->activeInHierarchy()) return out;
+    for (engine::Transform* child : group->transform().children()) {
+        GameObject& a = child->gameObject();
+        if (!a.activeInHierarchy() || a.isDestroyed() || a.compareTag("Dead")) continue;
+        engine::Transform* head = a.transform().find("Model/Body/Neck/Head");
+        engine::Transform* body = a.transform().find("Model/Body");
+        if (!head || !body) continue;
+        Quarry q{&a, head->position(), body->position(), glm::length(body->position() - eye), false};
+        out.push_back(q);
+    }
+    std::sort(out.begin(), out.end(), [](const Quarry& x, const Quarry& y) { return x.distance < y.distance; });
+    return out;
+}
+} // namespace
+
+LevelRun HuntBot::play(float maxGameSeconds) {
+    engine::Engine& e = m_driver.engine();
+    LevelRun run;
+    run.level = game::GameManager::Instance().CurrentLevelNumber;
+    m_driver.frames(5);
+    if (!m_driver.tapNamed("PlayButton")) {
+        run.note = "no play button";
+        return run;
+    }
+    const double started = e.clock().time();
+    std::string lastTarget;
+    while (e.clock().time() - started < maxGameSeconds) {
+        if (shown(e, "LevelComplete")) {
+            run.won = true;
+            break;
+        }
+        if (shown(e, "LevelFail")) {
+            run.failed = true;
+            break;
+        }
+        if (shown(e, "UnlockPannel0") || shown(e, "UnlockPannel1")) {
+            m_driver.tapNamed("Continue");
+            continue;
+        }
+        GameObject* fire = findActive(e, "FireButton");
+        auto* fireButton = fire ? fire->getComponent<engine::Button>() : nullptr;
+        engine::Camera* view = m_driver.viewCamera();
+        const bool bulletFlying = view && view->gameObject().compareTag("BulletCam");
+        if (!fireButton || !fireButton->interactable() || bulletFlying || game::GameManager::Instance().GAMESTOPED) {
+            m_driver.frames(10);
+            continue;
+        }
+        const Vec3 eye = view ? view->transform().position() : Vec3(0);
+        auto targets = quarries(e, eye);
+        if (targets.empty()) {
+            m_driver.frames(10);
+            continue;
+        }
+        const Quarry q = targets.front();
+        // Far game is taken through the scope.
+        const float wantZoom = q.distance > 28 ? 3.5f : 1.0f;
+        GameObject* sliderObject = findActive(e, "ZoomSlider");
+        auto* slider = sliderObject ? sliderObject->getComponent<engine::Slider>() : nullptr;
+        if (slider && std::abs(slider->value() - wantZoom) > 0.2f) m_driver.setZoom(wantZoom);
+        engine::Ref<GameObject> animal(q.animal);
+        // Still animals take a head shot; walking ones the surer body shot.
+        const bool still = [&] {
+            const Vec3 before = q.body;
+            m_driver.frames(10);
+            return animal && glm::length(animal->transform().find("Model/Body")->position() - before) < 0.02f;
+        }();
+        const char* part = still ? "Model/Body/Neck/Head" : "Model/Body";
+        auto target = [animal, part]() -> std::optional<Vec3> {
+            if (!animal || animal->compareTag("Dead")) return std::nullopt;
+            engine::Transform* t = animal->transform().find(part);
+            return t ? std::optional<Vec3>(t->position()) : std::nullopt;
+        };
+        // The zone's size on screen decides how close is close enough.
+        float tolerance = 6;
+        if (auto centre = m_driver.onScreen(*target())) {
+            const Vec3 side = *target() + view->transform().right() * (still ? 0.18f : 0.35f);
+            if (auto edge = m_driver.onScreen(side)) tolerance = std::clamp(glm::length(*edge - *centre) * 0.6f, 1.5f, 40.0f);
+        }
+        if (!m_driver.aim(target, tolerance, 12)) {
+            m_driver.frames(10);
+            continue;
+        }
+        if (!m_driver.tap(*fire)) continue;
+        ++run.shots;
+        m_driver.frames(20);
+    }
+    run.seconds = static_cast<float>(e.clock().time() - started);
+    if (!run.won && !run.failed) run.note = "ran out of time";
+    return run;
+}
+
+} // namespace sim

@@ -1,0 +1,120 @@
+// wildscope-sim: runs the game's real scenes headless.
+//
+//   wildscope-sim --scene NAME [--level N] [--frames N]   run a scene for N frames
+//   wildscope-sim --play LEVEL [--to LEVEL]               the bot plays levels and reports each
+//   wildscope-sim --bench-frame [--level N] [--animals N] median frame time of a running hunt
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "content/Scenes.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/PrefStore.h"
+#include "game/state/GameManager.h"
+#include "game/state/SavedKeys.h"
+#include "tools/sim/HuntDriver.h"
+
+namespace {
+
+struct Options {
+    std::string scene = "DemoScene";
+    int level = 1;
+    int to = -1;
+    int frames = 600;
+    bool play = false;
+    bool benchFrame = false;
+    int animals = 0;
+};
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: wildscope-sim [--scene NAME] [--level N] [--frames N]\n"
+                 "       wildscope-sim --play LEVEL [--to LEVEL]\n"
+                 "       wildscope-sim --bench-frame [--level N] [--animals N]\n");
+    return 2;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&](int& out) {
+            if (i + 1 >= argc) return false;
+            char* end = nullptr;
+            const long v = std::strtol(argv[++i], &end, 10);
+            if (!end || *end) return false;
+            out = static_cast<int>(v);
+            return true;
+        };
+        if (a == "--scene" && i + 1 < argc) o.scene = argv[++i];
+        else if (a == "--level") { if (!next(o.level)) return false; }
+        else if (a == "--frames") { if (!next(o.frames)) return false; }
+        else if (a == "--to") { if (!next(o.to)) return false; }
+        else if (a == "--animals") { if (!next(o.animals)) return false; }
+        else if (a == "--play") { o.play = true; if (!next(o.level)) return false; }
+        else if (a == "--bench-frame") o.benchFrame = true;
+        else return false;
+    }
+    return true;
+}
+
+std::string sceneOf(int level) { return level <= 20 ? "DemoScene" : level <= 40 ? "DemoScene 1" : "DemoScene 2"; }
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse(argc, argv, options)) return usage();
+    const auto folder = std::filesystem::temp_directory_path() / ("wildscope-sim-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    auto prefs = engine::makeMemoryPrefStore();
+    prefs->setInt(game::SavedKeys::FirstTime, 1);
+    engine::Engine engine(engine::EngineDesc{.dataFolder = folder, .randomSeed = 42, .prefs = prefs.get()});
+    content::registerGame(engine);
+    int status = 0;
+
+    if (options.play) {
+        const int last = options.to < 0 ? options.level : options.to;
+        int won = 0, lost = 0;
+        for (int level = options.level; level <= last; ++level) {
+            game::GameManager::Instance().CurrentLevelNumber = level;
+            prefs->setInt(game::SavedKeys::LevelUnlock, std::max(level, prefs->getInt(game::SavedKeys::LevelUnlock)));
+            if (!engine.loadScene(sceneOf(level), true)) return 1;
+            sim::HuntDriver driver(engine);
+            sim::HuntBot bot(driver);
+            const sim::LevelRun run = bot.play();
+            std::printf("level %d: %s in %.1f s with %d shots%s%s\n", level, run.won ? "won" : "lost", run.seconds, run.shots,
+                        run.note.empty() ? "" : " - ", run.note.c_str());
+            (run.won ? won : lost)++;
+        }
+        std::printf("%d passed, %d failed\n", won, lost);
+        status = lost == 0 ? 0 : 1;
+    } else if (options.benchFrame) {
+        game::GameManager::Instance().CurrentLevelNumber = options.level;
+        if (!engine.loadScene(sceneOf(options.level), true)) return 1;
+        sim::HuntDriver driver(engine);
+        driver.frames(5);
+        driver.tapNamed("PlayButton");
+        driver.frames(30);
+        std::vector<double> samples;
+        for (int i = 0; i < options.frames; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            engine.step(1.0f / 60);
+            samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        std::sort(samples.begin(), samples.end());
+        std::printf("hunt frame, level %d, %d frames: median %.3f ms, p90 %.3f ms, max %.3f ms\n", options.level,
+                    options.frames, samples[samples.size() / 2], samples[samples.size() * 9 / 10], samples.back());
+    } else {
+        if (!engine.loadScene(options.scene, true)) return 1;
+        engine.run(options.frames, 1.0f / 60);
+        std::printf("ran \"%s\" for %d frames\n", options.scene.c_str(), options.frames);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return status;
+}
