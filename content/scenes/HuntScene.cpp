@@ -234,11 +234,14 @@ void buildWorld(Scene& scene, BuildState& s) {
 
 // ---- 3. the player rig -------------------------------------------------------------------------
 
-// Passes the rifle's reload events on to the play screen.
+// Plays the reload and passes the rifle's reload events on to the play screen.
 class ReloadHooks : public engine::Behaviour {
 public:
     ReloadHooks() {
-        registerOp("ReloadStarted", [this] { forward("ReloadStarted"); });
+        registerOp("ReloadStarted", [this] {
+            game::SoundManager::instance().ReloadGun();
+            forward("ReloadStarted");
+        });
         registerOp("ReloadFinished", [this] { forward("ReloadFinished"); });
     }
 

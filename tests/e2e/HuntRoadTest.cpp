@@ -1,0 +1,267 @@
+// The road of a level, played on the real "DemoScene" only through input: taps on the panels,
+// drags that turn the rifle, the zoom slider and the fire button, with a fixed frame time.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "content/Scenes.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/RecordingAudioBackend.h"
+#include "engine/core/Engine.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/render/Camera.h"
+#include "engine/services/RecordingServices.h"
+#include "engine/services/Services.h"
+#include "engine/ui/Widgets.h"
+#include "game/animals/Patrol1.h"
+#include "game/hunt/gameHandler.h"
+#include "game/shooting/CreateBullet.h"
+#include "game/state/GameManager.h"
+#include "game/state/SavedKeys.h"
+#include "tools/sim/HuntDriver.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+
+class HuntRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game::GameManager::ResetForTests();
+        folder = std::filesystem::temp_directory_path() /
+                 ("ws-e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(folder);
+        prefs->setInt(game::SavedKeys::FirstTime, 1);
+        eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 3, .prefs = prefs.get()});
+        audio = &eng->subsystem<AudioSystem>().emplaceBackend<RecordingAudioBackend>();
+        services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
+        content::registerGame(*eng);
+    }
+    void TearDown() override {
+        eng.reset();
+        std::filesystem::remove_all(folder);
+        game::GameManager::ResetForTests();
+    }
+
+    sim::HuntDriver& startLevel(int level) {
+        game::GameManager::Instance().CurrentLevelNumber = level;
+        prefs->setInt(game::SavedKeys::LevelUnlock, std::max(level, prefs->getInt(game::SavedKeys::LevelUnlock)));
+        EXPECT_TRUE(eng->loadScene("DemoScene", true));
+        driver = std::make_unique<sim::HuntDriver>(*eng);
+        driver->frames(5);
+        EXPECT_TRUE(driver->tapNamed("PlayButton"));
+        driver->frames(10);
+        return *driver;
+    }
+
+    GameObject* active(std::string_view name) {
+        for (GameObject* o : eng->activeScene().allObjects())
+            if (o->activeInHierarchy() && o->name() == name) return o;
+        return nullptr;
+    }
+    GameObject* animal(int level, int index) {
+        GameObject* group = eng->activeScene().find("Levels/Level" + std::to_string(level));
+        if (!group || index >= group->transform().childCount()) return nullptr;
+        return &group->child(index)->gameObject();
+    }
+    std::function<std::optional<Vec3>()> partOf(GameObject* a, const char* path) {
+        Ref<GameObject> ref(a);
+        return [ref, path]() -> std::optional<Vec3> {
+            if (!ref) return std::nullopt;
+            Transform* t = ref->transform().find(path);
+            return t ? std::optional<Vec3>(t->position()) : std::nullopt;
+        };
+    }
+    std::string label(std::string_view name) {
+        GameObject* o = active(name);
+        auto* l = o ? o->getComponent<Label>() : nullptr;
+        return l ? l->text() : "<none>";
+    }
+    bool fire() { return driver->tapNamed("FireButton"); }
+
+    std::filesystem::path folder;
+    std::unique_ptr<PrefStore> prefs = makeMemoryPrefStore();
+    std::unique_ptr<Engine> eng;
+    RecordingAudioBackend* audio = nullptr;
+    std::unique_ptr<RecordingServices> services;
+    std::unique_ptr<sim::HuntDriver> driver;
+};
+
+TEST_F(HuntRoadTest, LevelOneIsWonWithAHeadShotAndPaysTheReward) {
+    sim::HuntDriver& d = startLevel(1);
+    game::GameManager& gm = game::GameManager::Instance();
+    GameObject* deer = animal(1, 0);
+    ASSERT_NE(deer, nullptr);
+    d.setZoom(3.5f);
+    ASSERT_TRUE(d.aim(partOf(deer, "Model/Body/Neck/Head/HeadZone"), 3, 20));
+    const int coinsBefore = gm.GetCoins();
+    const float distance = glm::length(deer->transform().find("Model/Body/Neck/Head/HeadZone")->position() -
+                                       eng->findWithTag("WeaponBarrel")->transform().position());
+    ASSERT_TRUE(fire());
+    EXPECT_EQ(gm.HeadShotsCount, 1);
+    EXPECT_EQ(gm.TotalDeerToKillByHeadShot, 1);
+
+    // The bullet camera holds the game clock for 2 s plus distance / 30 s of real time.
+    EXPECT_EQ(eng->clock().timeScale(), 0.0f);
+    const double realStart = eng->clock().realTime();
+    while (eng->clock().timeScale() == 0 && eng->clock().realTime() - realStart < 10) d.frames(1);
+    EXPECT_NEAR(eng->clock().realTime() - realStart, 2.0 + distance / 30.0, 0.15);
+
+    d.frames(5);
+    EXPECT_EQ(label("LevelInfo1Text"), "1 / 1");
+    int endings = 0;
+    for (GameObject* o : eng->activeScene().allObjects()) endings += o->name() == "Ending" && o->activeInHierarchy();
+    EXPECT_EQ(endings, 1);
+
+    d.seconds(3.2f);
+    ASSERT_TRUE(active("UnlockPannel0") || active("UnlockPannel1"));
+    ASSERT_TRUE(d.tapNamed("Continue"));
+    d.frames(10);
+    ASSERT_NE(active("LevelComplete"), nullptr);
+    const int base = game::GameManager::Instance().CurrentLevelNumber == 1 ? 275 : 0; // levels.toml
+    EXPECT_EQ(gm.GetCoins() - coinsBefore, base + 50);
+    EXPECT_EQ(prefs->getInt(game::SavedKeys::LevelUnlock), 2);
+
+    ASSERT_TRUE(d.tapNamed("Next"));
+    d.frames(3);
+    ASSERT_TRUE(d.tapNamed("Go"));
+    d.seconds(2);
+    EXPECT_EQ(eng->activeScene().name(), "DemoScene");
+    EXPECT_EQ(gm.CurrentLevelNumber, 2);
+    EXPECT_NE(active("Objective"), nullptr);
+}
+
+TEST_F(HuntRoadTest, ALevelLostOnTimeOpensTheFailurePanelsAndPaysNothing) {
+    sim::HuntDriver& d = startLevel(2);
+    const int coins = game::GameManager::Instance().GetCoins();
+    auto* controller = game::gameHandler::_instancee.get();
+    ASSERT_NE(controller, nullptr);
+    d.seconds(controller->Totaltime[2] + 1);
+    EXPECT_EQ(label("TimeText"), "00:00");
+    EXPECT_NE(active("LevelFail"), nullptr);
+    EXPECT_NE(active("LevelFailedGO"), nullptr);
+    EXPECT_EQ(game::GameManager::Instance().GetCoins(), coins);
+
+    // Extra bullets return to play, but the clock stands at zero: the failure comes straight back.
+    game::gameHandler::Added = true;
+    d.frames(1);
+    EXPECT_EQ(active("LevelFail"), nullptr);
+    d.frames(2);
+    EXPECT_NE(active("LevelFail"), nullptr);
+}
+
+TEST_F(HuntRoadTest, TheAllowanceTakesNPlusOneShotsThenWarns) {
+    sim::HuntDriver& d = startLevel(2);
+    game::GameManager& gm = game::GameManager::Instance();
+    const int allowance = gm.TotalBullets;
+    d.drag({0, -400}, 4); // aim at the sky: no hits, no bullet camera
+    d.seconds(1.5f);
+    for (int shot = 0; shot <= allowance; ++shot) {
+        ASSERT_TRUE(fire());
+        d.seconds(2.1f); // the fire button is blocked through the reload
+    }
+    EXPECT_EQ(gm.BulletsCounter, allowance + 1);
+    ASSERT_TRUE(fire());
+    EXPECT_EQ(gm.BulletsCounter, allowance + 1);
+    EXPECT_NE(active("OutOfBullets"), nullptr);
+    d.seconds(2.1f);
+    EXPECT_EQ(active("OutOfBullets"), nullptr);
+}
+
+TEST_F(HuntRoadTest, AHeartShotKillsAPatrolDinosaurAndItsKillCameraFollows) {
+    sim::HuntDriver& d = startLevel(2);
+    game::GameManager& gm = game::GameManager::Instance();
+    d.setZoom(3.5f);
+    for (int i = 0; i < 2; ++i) {
+        GameObject* raptor = animal(2, i);
+        ASSERT_NE(raptor, nullptr);
+        ASSERT_TRUE(d.aim(partOf(raptor, "Model/Body/HeartZone"), 2, 20)) << i;
+        ASSERT_TRUE(fire());
+        while (eng->clock().timeScale() == 0) d.frames(1); // the bullet camera
+        d.seconds(0.6f);
+        d.seconds(1.6f);
+        if (i == 0) d.setZoom(3.5f);
+    }
+    EXPECT_GE(gm.HeartShotDied + gm.LungShotDied, 1);
+    EXPECT_EQ(gm.KillTotal(), 2);
+    // 1.8 s after the bullet camera the last kill's camera shows and the rifle rig is put away.
+    d.seconds(0.5f);
+    GameObject* last = animal(2, 1);
+    EXPECT_TRUE(last->child(2)->gameObject().activeSelf());
+    EXPECT_EQ(active("Player"), nullptr);
+}
+
+TEST_F(HuntRoadTest, TheHerdWalksItsRhythmAndRunnersFleeAfterTheFirstShot) {
+    sim::HuntDriver& d = startLevel(4);
+    GameObject* runner = animal(4, 0);
+    ASSERT_NE(runner, nullptr);
+    auto* herd = runner->getComponent<game::Patrol1>();
+    ASSERT_NE(herd, nullptr);
+    d.seconds(12);
+    EXPECT_GT(herd->MoveTime, 10.0f);
+    d.drag({0, -400}, 4);
+    ASSERT_TRUE(fire()); // a miss into the sky still alerts the herd
+    d.seconds(1);
+    EXPECT_TRUE(herd->isOnRun);
+    GameObject* escape = eng->activeScene().find("Routes/Level4/" + runner->name() + "Escape");
+    ASSERT_NE(escape, nullptr);
+    const float before = glm::length(runner->transform().position() - escape->transform().position());
+    d.seconds(5);
+    EXPECT_LT(glm::length(runner->transform().position() - escape->transform().position()), before - 5);
+}
+
+TEST_F(HuntRoadTest, ThePredatorsBiteKillsTheHunter) {
+    sim::HuntDriver& d = startLevel(5);
+    d.seconds(90);
+    bool playedDeath = !audio->startsOf("player-death").empty();
+    EXPECT_TRUE(playedDeath);
+    EXPECT_NE(active("LevelFail"), nullptr);
+    EXPECT_EQ(label("FailText"), "You Died , Eaten ");
+}
+
+TEST_F(HuntRoadTest, ZoomEasesOnTheRealClockAndTheReloadBringsTheScopeBack) {
+    sim::HuntDriver& d = startLevel(2);
+    ASSERT_TRUE(d.setZoom(4));
+    GameObject* zoomCam = nullptr;
+    for (GameObject* o : eng->activeScene().allObjects())
+        if (o->compareTag("ZoomCam")) zoomCam = o;
+    ASSERT_NE(zoomCam, nullptr);
+    auto* cam = zoomCam->getComponent<Camera>();
+    ASSERT_TRUE(cam->enabled());
+    eng->clock().setTimeScale(0); // the easing runs on the real clock
+    d.seconds(1);
+    eng->clock().setTimeScale(1);
+    EXPECT_NEAR(cam->fieldOfView(), 60 - 11 * 4, 0.5);
+
+    d.drag({0, -400}, 4);
+    d.seconds(1);
+    ASSERT_TRUE(fire());
+    d.frames(5);
+    EXPECT_FALSE(cam->enabled()); // the shot zooms out
+    d.seconds(1.5f);
+    EXPECT_TRUE(cam->enabled()); // the reload brings the scope back
+}
+
+TEST_F(HuntRoadTest, TheSoundsOfAShot) {
+    sim::HuntDriver& d = startLevel(1);
+    GameObject* deer = animal(1, 0);
+    d.setZoom(3.5f);
+    ASSERT_TRUE(d.aim(partOf(deer, "Model/Body/Neck/Head/HeadZone"), 3, 20));
+    ASSERT_TRUE(fire());
+    ASSERT_EQ(audio->startsOf("shot").size(), 1u);
+    EXPECT_TRUE(audio->startsOf("head-hit").empty()); // waits for the bullet
+    while (eng->clock().timeScale() == 0) d.frames(1);
+    const double arrived = eng->clock().realTime();
+    d.seconds(1.5f);
+    ASSERT_EQ(audio->startsOf("head-hit").size(), 1u);
+    EXPECT_GE(audio->startsOf("head-hit")[0].realTime, arrived);
+    EXPECT_EQ(audio->startsOf("death").size(), 1u);
+    // The reload starts half a second of game time after the clock runs again.
+    d.seconds(1.0f);
+    ASSERT_EQ(audio->startsOf("reload").size(), 1u);
+    EXPECT_GE(audio->startsOf("reload")[0].realTime, arrived + 0.45);
+}
+
+} // namespace
