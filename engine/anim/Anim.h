@@ -9,8 +9,10 @@
 //
 // Clock: animation runs on the GAME clock. In each frame's Animate phase (after lateUpdate) every
 // playing state advances by the frame's game time d = real time x time scale, then the pose is
-// written to the parts. Time scale 0 (a paused game, the bullet camera's flight) freezes every
-// animal and rifle; nothing is sampled ahead when the clock restarts.
+// written to the parts; a clip played during a frame (or between frames) has time d once that
+// frame is done, so a Once clip of length L stops after L seconds of game time. Time scale 0 (a
+// paused game, the bullet camera's flight) freezes every animal and rifle; nothing is skipped or
+// caught up when the clock restarts. No part of the game needs animation on the real clock.
 //
 // Parts: a clip's track names a part by its path below the animated object ("Body/Neck/Head"; ""
 // is the object itself). A player finds each part the first time a playing clip needs it and keeps
