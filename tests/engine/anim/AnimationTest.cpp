@@ -438,4 +438,32 @@ TEST_F(AnimationTest, PlayersAreSampledInCreationOrder) {
     EXPECT_EQ(system.playerCount(), 1);
 }
 
+TEST_F(AnimationTest, APlayerCreatedDuringThePassStartsOnTheNextFrame) {
+    // A clip event that builds another animated object while the system walks its players.
+    struct Spawner : Behaviour {
+        Animation* spawned = nullptr;
+        explicit Spawner(ClipPtr clip) {
+            registerOp("Spawn", [this, clip] {
+                if (spawned) return;
+                GameObject& calf = gameObject().scene().createObject("Calf");
+                calf.scene().createObject("Body", &calf.transform());
+                spawned = &calf.addComponent<Animation>(AnimationDesc{.clips = {clip}, .playAutomatically = false});
+                spawned->play(clip->name());
+            });
+        }
+    };
+    auto walk = rampX("walk", "Body", 1, 1, WrapMode::Loop);
+    auto spawning = AnimationClip::create({.name = "spawning", .length = 1, .wrapMode = WrapMode::Loop});
+    spawning->positionKey("Body", 0, Vec3(0)).event(0, "Spawn");
+    Spawner& spawner = model.root->addComponent<Spawner>(walk);
+    addAnimation({spawning}).play("spawning");
+    AnimationSystem& system = engine.subsystem<AnimationSystem>();
+    engine.step(kFrame);
+    ASSERT_NE(spawner.spawned, nullptr);
+    EXPECT_EQ(system.playerCount(), 2);
+    EXPECT_EQ(spawner.spawned->state("walk")->time(), 0); // not sampled in the pass that made it
+    engine.step(kFrame);
+    EXPECT_FLOAT_EQ(spawner.spawned->state("walk")->time(), kFrame);
+}
+
 } // namespace

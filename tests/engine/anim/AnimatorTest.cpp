@@ -113,7 +113,7 @@ TEST_F(AnimatorTest, ExitTimeTransitionsWaitForTheSourceStateToPlayThrough) {
     auto c = AnimatorController::create("rifle");
     c->addTrigger("Fire");
     c->addState({.name = "Ready", .clip = constantX("ready", "Body", 0)});
-    c->addState({.name = "Fire", .clip = rampX("fire", "Body", 0.5f, 1, WrapMode::Once)});
+    c->addState({.name = "Fire", .clip = rampX("fire", "Body", 1, 1, WrapMode::Once), .speed = 2});
     c->addTransition({.from = "Ready", .to = "Fire", .conditions = {{.parameter = "Fire"}}, .duration = 0});
     c->addTransition({.from = "Fire", .to = "Ready", .hasExitTime = true, .exitTime = 1, .duration = 0});
     Animator& anim = addAnimator(c);
@@ -121,7 +121,8 @@ TEST_F(AnimatorTest, ExitTimeTransitionsWaitForTheSourceStateToPlayThrough) {
     anim.setTrigger("Fire");
     engine.step(kFrame);
     EXPECT_EQ(anim.currentState(), "Fire");
-    engine.run(3, kFrame); // the state's time reaches 0.5 = its length
+    EXPECT_FLOAT_EQ(anim.stateTime(), 0.25f); // at the state's speed of 2
+    engine.run(3, kFrame); // the state's time reaches 1 = its length
     EXPECT_EQ(anim.currentState(), "Fire");
     EXPECT_FLOAT_EQ(anim.normalizedTime(), 1);
     engine.step(kFrame); // seen at the start of the next Animate phase
@@ -276,6 +277,21 @@ TEST_F(AnimatorTest, DisabledOrPausedHoldsAndScriptedJumpsWork) {
     anim.play("Dead");
     engine.step(kFrame);
     EXPECT_NEAR(bodyX(), 1.25f, 1e-5f); // two seconds per second of a 0 -> 5 ramp over 1 s
+}
+
+TEST_F(AnimatorTest, StateClipsFireTheirEvents) {
+    struct Spy : Behaviour {
+        int steps = 0;
+        Spy() { registerOp("FootStep", [this] { ++steps; }); }
+    };
+    Spy& spy = model.root->addComponent<Spy>();
+    auto walk = AnimationClip::create({.name = "walk", .length = 1, .wrapMode = WrapMode::Loop});
+    walk->positionKey("Body", 0, Vec3(0)).event(0.25f, "FootStep").event(0.75f, "FootStep");
+    auto c = AnimatorController::create("walker");
+    c->addState({.name = "Walk", .clip = walk});
+    addAnimator(c);
+    engine.run(16, kFrame); // two strides
+    EXPECT_EQ(spy.steps, 4);
 }
 
 } // namespace
