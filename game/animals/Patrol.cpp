@@ -86,6 +86,8 @@ void Patrol::SetAllCollidersStatus(bool active) {
     const engine::GameObject& animal = gameObject();
     for (auto* c : animal.getComponentsInChildren<engine::BoxCollider>(true)) c->setEnabled(active);
     for (auto* c : animal.getComponentsInChildren<engine::CapsuleCollider>(true)) c->setEnabled(active);
+    // Spheres too: a sphere hit zone left on would let a later shot count the same animal again.
+    for (auto* c : animal.getComponentsInChildren<engine::SphereCollider>(true)) c->setEnabled(active);
 }
 
 void Patrol::DeerDeath(const engine::RaycastHit& hit) {

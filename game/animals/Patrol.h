@@ -36,10 +36,11 @@ public:
     static bool Fire;   // raised by every accepted shot
     static bool Escape; // raised when a Patrol animal enters a "GameOver" volume
 
-    // Box and capsule colliders below the animal off, the kill counted from the shot flags (each
-    // flag found set is cleared), the hit collider and the own box collider off, body kinematic.
+    // Every hit zone below the animal off, the kill counted from the shot flags (each flag found
+    // set is cleared), the hit collider and the own box collider off, the rigid body kinematic.
     void DeerDeath(const engine::RaycastHit& hit);
     void Cameraa();
+    // Every box, capsule and sphere collider on the animal and below it, inactive ones included.
     void SetAllCollidersStatus(bool active);
     void GotoNextPoint();
 
