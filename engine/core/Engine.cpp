@@ -89,7 +89,13 @@ std::unique_ptr<Scene> Engine::makeScene(std::string name, int buildIndex) {
 void Engine::runPhase(FramePhase phase, float seconds) {
     // Subsystems created during a phase join from the next phase on.
     const size_t count = m_subsystems.size();
-    for (size_t i = 0; i < count; ++i) m_subsystems[i]->onPhase(phase, seconds);
+    for (size_t i = 0; i < count; ++i) {
+        try {
+            m_subsystems[i]->onPhase(phase, seconds);
+        } catch (const std::exception& e) {
+            logError("{}: frame phase {} threw: {}", typeid(*m_subsystems[i]).name(), static_cast<int>(phase), e.what());
+        }
+    }
 }
 
 template <class F> void Engine::dispatch(std::vector<Component*>& list, uint8_t flag, F&& call) {

@@ -63,7 +63,7 @@ private:
 };
 
 struct EngineDesc {
-    std::filesystem::path dataFolder;      // persistent data: preference store, caches
+    std::filesystem::path dataFolder{};    // persistent data: preference store, caches
     uint64_t randomSeed = 1;
     PrefStore* prefs = nullptr;            // not owned; required by game code that saves
     int guiPassesPerFrame = 2;             // onGui layout and repaint passes
