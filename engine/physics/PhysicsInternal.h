@@ -1,0 +1,258 @@
+#pragma once
+// Private to engine/physics: the Bullet side of colliders, bodies and the world. Game code and
+// other engine parts include Physics.h only.
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/physics/Physics.h"
+
+namespace engine::physics_internal {
+
+inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform toBt(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); }
+
+// What a btCollisionObject's user index says it is.
+enum ObjectKind : int { kUnknownObject = 0, kStandaloneObject = 1, kBodyObject = 2 };
+
+// A world pose without scale, and the object's lossy scale.
+struct Pose {
+    Vec3 position{0};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1};
+};
+Pose worldPose(const Transform& t);
+
+struct ColliderSlot {
+    explicit ColliderSlot(Collider& c);
+    ~ColliderSlot();
+
+    Collider* collider;
+    uint32_t id; // unique in the process, never reused
+
+    WorldImpl* world = nullptr; // set while the collider is live
+    int liveIndex = -1;
+    int triggerIndex = -1;
+    int ignoreCount = 0; // ignore pairs naming this collider
+    WorldImpl* ignoreWorld = nullptr; // the world holding them
+
+    // Shape: the outermost shape carries this slot as its user pointer.
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionShape> innerShape; // the unscaled mesh under a scaled wrapper
+    std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
+    std::vector<Vec3> meshVertices;
+    std::vector<int> meshIndices;
+    bool shapeDirty = true;
+    bool hasShape = false; // false for wheels and empty meshes
+    bool reportedBadSize = false;
+    Vec3 builtScale{0};
+    btTransform shapeOffset = btTransform::getIdentity(); // shape centre in the object's unscaled frame
+
+    // Placement: either a standalone collision object, or a child of a body's compound.
+    std::unique_ptr<btCollisionObject> object;
+    bool inBulletWorld = false;
+    BodySlot* body = nullptr;      // compound child of this body
+    BodySlot* riding = nullptr;    // standalone, moving with this body (triggers, meshes, wheels)
+    bool needsResolve = true;
+    Transform* resolvedParent = nullptr;
+    int layerBuilt = -1;
+
+    uint64_t stamp = 0; // transform change stamp last seen
+    Pose pose;          // object pose last seen
+
+    // Wheels.
+    int wheelIndex = -1;
+    bool reportedNoBody = false;
+    Vec3 wheelPosition{0};
+    float wheelSpin = 0;     // radians rolled
+    float wheelSteer = 0;    // radians, as applied at the last step
+    float wheelSpinRate = 0; // radians per second
+    bool wheelGrounded = false;
+
+    bool isStandalone() const { return object != nullptr; }
+    bool isTrigger() const { return collider->isTrigger(); }
+};
+
+struct BodySlot {
+    explicit BodySlot(Rigidbody& rb);
+    ~BodySlot();
+
+    Rigidbody* rigidbody;
+    WorldImpl* world = nullptr;
+    int liveIndex = -1;
+
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    bool inBulletWorld = false;
+    std::vector<ColliderSlot*> children; // compound children, in no particular order
+    std::vector<ColliderSlot*> riders;   // standalone colliders that ride along
+    std::vector<ColliderSlot*> wheels;
+    bool compoundDirty = true; // children changed: rebuild the compound and the mass properties
+    bool readdNeeded = false;  // kinematic switch or layer change: re-enter Bullet's world
+    int layerBuilt = -1;
+    Vec3 comLocal{0};          // centre of mass in the object's local (scaled) frame
+    uint64_t stamp = 0;        // transform change stamp last seen or written
+    Pose pose;                 // object pose last seen or written
+    bool childMoved = false;   // a compound child moved: refresh the compound's box
+
+    std::unique_ptr<btRaycastVehicle> vehicle;
+    std::unique_ptr<btVehicleRaycaster> raycaster;
+    bool vehicleDirty = true;
+
+    bool isDynamic() const;
+    btTransform comTransform(const Pose& objectPose) const;
+};
+
+class WorldImpl {
+public:
+    explicit WorldImpl(Engine& engine);
+    ~WorldImpl();
+    WorldImpl(const WorldImpl&) = delete;
+    WorldImpl& operator=(const WorldImpl&) = delete;
+
+    struct PairEntry {
+        uint64_t key;
+        ColliderSlot* a; // the trigger
+        ColliderSlot* b;
+        float distance;
+        bool operator<(const PairEntry& o) const { return key < o.key; }
+    };
+
+    Engine& engine() { return m_engine; }
+    const PhysicsSettings& settings() const { return m_settings; }
+    void setSettings(const PhysicsSettings& s);
+
+    // Registration of live colliders and bodies. `dying`: the collider is being deleted, so no
+    // event may name it any more.
+    void addCollider(ColliderSlot& slot);
+    void removeCollider(ColliderSlot& slot, bool dying = false);
+    void colliderShapeChanged(ColliderSlot& slot);
+    void colliderTriggerChanged(ColliderSlot& slot);
+    void forgetCollider(ColliderSlot& slot); // drops its ignore pairs
+    void addBody(BodySlot& slot);
+    void removeBody(BodySlot& slot);
+    void bodyChanged(BodySlot& slot); // kinematic, mass, damping, centre of mass, detection
+
+    // Sync: cheap when nothing moved since the last sync.
+    void syncIfChanged();
+    void syncAll();
+
+    // Queries.
+    bool raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask, RaycastHit& hit, QueryTriggers triggers);
+    size_t raycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask, std::vector<RaycastHit>& out,
+                      QueryTriggers triggers);
+
+    // Filters.
+    void ignore(ColliderSlot& a, ColliderSlot& b, bool ignore);
+    bool isIgnoring(const ColliderSlot& a, const ColliderSlot& b) const;
+    void setLayerCollision(int a, int b, bool collide);
+    bool layersCollide(int a, int b) const { return (m_layerMasks[a] >> b) & 1u; }
+    uint32_t layerMaskOf(int layer) const { return m_layerMasks[layer]; }
+    bool shapesMayTouch(const ColliderSlot& a, const ColliderSlot& b) const;
+    bool objectsMayTouch(const btCollisionObject& a, const btCollisionObject& b) const;
+
+    // Frame.
+    void fixedStep(float seconds);
+    void deliverEvents();
+    void endFrame();
+
+    int colliderCount() const { return static_cast<int>(m_colliders.size()); }
+    int bodyCount() const { return static_cast<int>(m_bodies.size()); }
+    btDiscreteDynamicsWorld& bullet() { return *m_world; }
+    btRigidBody& staticGround() { return *m_staticGround; }
+
+    // The collider behind a hit on a collision object (child index for compounds).
+    static ColliderSlot* slotOf(const btCollisionObject* object, int childIndex);
+    static ColliderSlot* slotOfShape(const btCollisionShape* shape);
+
+private:
+    struct Event {
+        enum Kind { TriggerEnter, TriggerExit, CollisionEnter } kind;
+        Ref<Collider> a;
+        Ref<Collider> b;
+        Collision forA; // collision events only
+        Collision forB;
+    };
+    struct Touch {
+        uint64_t key;
+        ColliderSlot* low; // the lower id
+        ColliderSlot* high;
+        const btPersistentManifold* manifold;
+        int point;
+        bool lowIsBody0;
+    };
+
+    // Sync helpers.
+    void resolveMembership(ColliderSlot& slot);
+    void detachFromBody(ColliderSlot& slot);
+    bool buildShape(ColliderSlot& slot, const Pose& pose);
+    void placeStandalone(ColliderSlot& slot, const Pose& pose);
+    void enterWorld(ColliderSlot& slot);
+    void leaveWorld(ColliderSlot& slot);
+    void enterWorld(BodySlot& body);
+    void leaveWorld(BodySlot& body);
+    void applyBodySettings(BodySlot& body);
+    void rebuildCompound(BodySlot& body);
+    void syncBody(BodySlot& body);
+    void syncCollider(ColliderSlot& slot);
+    void rebuildVehicle(BodySlot& body);
+    void applyWheelInputs(BodySlot& body, float seconds);
+    void readWheels(BodySlot& body, float seconds);
+    void writeBack();
+    void findCollisions();
+    void findTriggers();
+    void endPairsOf(ColliderSlot& slot, bool queueEvents);
+    void purgeIgnores(ColliderSlot& slot);
+    void deliver(const Event& e);
+    uint64_t readClock();
+    uint32_t filterGroup(int layer) const { return 1u << layer; }
+
+    Engine& m_engine;
+    PhysicsSettings m_settings;
+
+    // Declared before Bullet's world, which holds pointers to them, so they outlive it.
+    std::unique_ptr<btOverlapFilterCallback> m_filter;
+    std::unique_ptr<btDefaultCollisionConfiguration> m_configuration;
+    std::unique_ptr<btCollisionDispatcher> m_dispatcher;
+    std::unique_ptr<btDbvtBroadphase> m_broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> m_world;
+    std::unique_ptr<btCollisionShape> m_groundShape;
+    std::unique_ptr<btRigidBody> m_staticGround;
+
+    std::vector<ColliderSlot*> m_colliders;
+    std::vector<ColliderSlot*> m_triggers;
+    std::vector<BodySlot*> m_bodies;
+    std::vector<ColliderSlot*> m_resolveQueue;
+    bool m_structureDirty = true; // something to do at the next sync even if no transform moved
+
+    // Which transforms changed: a hidden object's stamp tells whether anything was touched.
+    Ref<GameObject> m_clockObject;
+    uint64_t m_clockSeen = 0;
+
+    uint32_t m_layerMasks[kLayerCount];
+    std::unordered_map<uint64_t, std::pair<ColliderSlot*, ColliderSlot*>> m_ignored;
+
+    std::vector<PairEntry> m_triggerPairs; // sorted by key
+    std::vector<PairEntry> m_scratchPairs;
+    std::vector<uint64_t> m_touching;      // collision pairs of the last step, sorted
+    std::vector<uint64_t> m_scratchTouching;
+    std::vector<Touch> m_touches;
+    std::vector<Event> m_events;
+    std::vector<Event> m_delivering;
+    bool m_inDelivery = false;
+    bool m_inStep = false;
+    bool m_loggedBadRay = false;
+};
+
+uint64_t pairKey(uint32_t a, uint32_t b);
+
+} // namespace engine::physics_internal

@@ -1,0 +1,179 @@
+// Wheels: Bullet's raycast vehicle on a Rigidbody, one per body that has WheelColliders.
+//
+// Bullet's suspension stiffness and damping are per kilogram of chassis; the wheel's settings are
+// in N/m and N*s/m, so they are divided by the body's mass. Its brake is an impulse per step; the
+// wheel's brake is a torque.
+#include <cmath>
+
+#include "engine/physics/PhysicsInternal.h"
+
+namespace engine::physics_internal {
+
+namespace {
+
+// Suspension rays: hit everything but the body's own colliders and triggers, on layers that touch
+// the body's layer.
+class WheelRay final : public btCollisionWorld::RayResultCallback {
+public:
+    WheelRay(const WorldImpl& world, const BodySlot& body) : m_world(world), m_body(body) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o == m_body.body.get()) return false;
+        switch (o->getUserIndex()) {
+        case kStandaloneObject: {
+            const auto* s = static_cast<const ColliderSlot*>(o->getUserPointer());
+            return !s->isTrigger() && s->riding != &m_body && accepts(*s);
+        }
+        case kBodyObject: return true;
+        default: return false;
+        }
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        const ColliderSlot* s = WorldImpl::slotOf(r.m_collisionObject,
+                                                  r.m_collisionObject->getUserIndex() == kBodyObject ? child : -1);
+        if (!s || s->isTrigger() || !accepts(*s)) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+    btVector3 normal{0, 1, 0};
+
+private:
+    bool accepts(const ColliderSlot& s) const {
+        return !s.collider->isDestroyed() &&
+               m_world.layersCollide(m_body.rigidbody->gameObject().layer(), s.collider->gameObject().layer());
+    }
+    const WorldImpl& m_world;
+    const BodySlot& m_body;
+};
+
+class WheelRaycaster final : public btVehicleRaycaster {
+public:
+    WheelRaycaster(WorldImpl& world, const BodySlot& body) : m_world(world), m_body(body) {}
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+        WheelRay ray(m_world, m_body);
+        m_world.bullet().rayTest(from, to, ray);
+        if (!ray.hasHit()) return nullptr;
+        result.m_hitPointInWorld = from.lerp(to, ray.m_closestHitFraction);
+        result.m_hitNormalInWorld = ray.normal.safeNormalize();
+        result.m_distFraction = ray.m_closestHitFraction;
+        // Bullet's vehicle pushes against a rigid body; static colliders are plain collision objects.
+        auto* body = const_cast<btRigidBody*>(btRigidBody::upcast(ray.m_collisionObject));
+        return body ? static_cast<void*>(body) : static_cast<void*>(&m_world.staticGround());
+    }
+
+private:
+    WorldImpl& m_world;
+    const BodySlot& m_body;
+};
+
+WheelCollider& wheelOf(const ColliderSlot& s) { return static_cast<WheelCollider&>(*s.collider); }
+
+} // namespace
+
+void WorldImpl::rebuildVehicle(BodySlot& body) {
+    body.vehicleDirty = false;
+    if (body.vehicle) {
+        if (body.inBulletWorld) m_world->removeAction(body.vehicle.get());
+        body.vehicle.reset();
+        body.raycaster.reset();
+    }
+    for (ColliderSlot* w : body.wheels) w->wheelIndex = -1;
+    if (body.wheels.empty()) return;
+
+    body.raycaster = std::make_unique<WheelRaycaster>(*this, body);
+    btRaycastVehicle::btVehicleTuning tuning;
+    body.vehicle = std::make_unique<btRaycastVehicle>(tuning, body.body.get(), body.raycaster.get());
+    body.vehicle->setCoordinateSystem(0, 1, 2);
+    const btTransform toBody = body.comTransform(worldPose(body.rigidbody->transform())).inverse();
+    const float mass = body.rigidbody->mass();
+    for (ColliderSlot* w : body.wheels) {
+        const WheelColliderDesc& s = wheelOf(*w).settings();
+        const Pose pose = worldPose(w->collider->transform());
+        const float scale = std::abs(pose.scale.y);
+        const btVector3 top = toBody * toBt(pose.position + pose.rotation * (s.center * pose.scale));
+        const btVector3 down = toBody.getBasis() * toBt(pose.rotation * -kUp);
+        // Bullet's axle points left so that its forward (normal x axle) is our +z.
+        const btVector3 axle = toBody.getBasis() * toBt(pose.rotation * -kRight);
+        const float radius = std::max(1e-3f, s.radius * scale);
+        const float travel = std::max(1e-3f, s.suspensionDistance * scale);
+        btWheelInfo& info = body.vehicle->addWheel(top, down, axle, travel, radius, tuning, false);
+        info.m_suspensionStiffness = std::max(1e-3f, s.suspensionSpring) / mass;
+        info.m_wheelsDampingCompression = std::max(0.0f, s.suspensionDamper) / mass;
+        info.m_wheelsDampingRelaxation = std::max(0.0f, s.suspensionDamper) / mass;
+        info.m_frictionSlip = std::max(0.0f, s.friction);
+        info.m_maxSuspensionTravelCm = travel * 100.0f;
+        info.m_maxSuspensionForce = 1e9f;
+        info.m_rollInfluence = 0.1f;
+        w->wheelIndex = body.vehicle->getNumWheels() - 1;
+        w->wheelSpin = 0;
+        w->wheelSpinRate = 0;
+    }
+    body.vehicle->resetSuspension();
+    for (int i = 0; i < body.vehicle->getNumWheels(); ++i) body.vehicle->updateWheelTransform(i, false);
+    for (ColliderSlot* w : body.wheels)
+        w->wheelPosition = toVec(body.vehicle->getWheelInfo(w->wheelIndex).m_worldTransform.getOrigin());
+    if (body.inBulletWorld) m_world->addAction(body.vehicle.get());
+    body.body->forceActivationState(DISABLE_DEACTIVATION);
+}
+
+void WorldImpl::applyWheelInputs(BodySlot& body, float seconds) {
+    btRaycastVehicle& v = *body.vehicle;
+    btRigidBody& chassis = *body.body;
+    const float mass = body.rigidbody->mass();
+    int grounded = 0;
+    for (ColliderSlot* w : body.wheels)
+        if (w->wheelIndex >= 0 && v.getWheelInfo(w->wheelIndex).m_raycastInfo.m_isInContact) ++grounded;
+    for (ColliderSlot* w : body.wheels) {
+        if (w->wheelIndex < 0) continue;
+        const WheelCollider& wheel = wheelOf(*w);
+        btWheelInfo& info = v.getWheelInfo(w->wheelIndex);
+        const float radius = info.m_wheelsRadius;
+        const float brakeForce = wheel.brakeTorque() / radius;
+        if (brakeForce > 0) {
+            v.applyEngineForce(0, w->wheelIndex);
+            v.setBrake(brakeForce * seconds, w->wheelIndex);
+        } else {
+            v.applyEngineForce(std::isfinite(wheel.motorTorque()) ? wheel.motorTorque() / radius : 0.0f, w->wheelIndex);
+            v.setBrake(0, w->wheelIndex);
+        }
+        const float steer = std::isfinite(wheel.steerAngle()) ? glm::radians(wheel.steerAngle()) : 0.0f;
+        v.setSteeringValue(steer, w->wheelIndex);
+
+        // Bullet's brake only cancels the speed a step has already gained, so a braked body on a
+        // slope creeps downhill by what gravity adds during the next step. A nearly stopped,
+        // braked wheel therefore also pushes back against its share of the downhill pull, up to
+        // what its brake can hold.
+        if (brakeForce <= 0 || grounded == 0 || !info.m_raycastInfo.m_isInContact || chassis.getInvMass() == 0) continue;
+        const btVector3 normal = info.m_raycastInfo.m_contactNormalWS;
+        btVector3 forward = normal.cross(info.m_raycastInfo.m_wheelAxleWS);
+        if (forward.length2() < 1e-12f) continue;
+        forward.normalize();
+        const btVector3 at = info.m_raycastInfo.m_contactPointWS - chassis.getCenterOfMassPosition();
+        if (std::abs(chassis.getVelocityInLocalPoint(at).dot(forward)) > 0.5f) continue;
+        const float pull = (mass / static_cast<float>(grounded)) * chassis.getGravity().dot(forward);
+        const float hold = std::clamp(-pull, -brakeForce, brakeForce);
+        chassis.applyForce(forward * hold, at);
+    }
+}
+
+void WorldImpl::readWheels(BodySlot& body, float seconds) {
+    btRaycastVehicle& v = *body.vehicle;
+    for (ColliderSlot* w : body.wheels) {
+        if (w->wheelIndex < 0) continue;
+        v.updateWheelTransform(w->wheelIndex, false);
+        const btWheelInfo& info = v.getWheelInfo(w->wheelIndex);
+        w->wheelPosition = toVec(info.m_worldTransform.getOrigin());
+        w->wheelSpin = info.m_rotation;
+        w->wheelSteer = info.m_steering;
+        // Bullet damps its per-step rotation by 1% after adding it.
+        w->wheelSpinRate = seconds > 0 ? info.m_deltaRotation / (0.99f * seconds) : 0.0f;
+        w->wheelGrounded = info.m_raycastInfo.m_isInContact;
+    }
+}
+
+} // namespace engine::physics_internal
