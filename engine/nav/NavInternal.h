@@ -76,13 +76,22 @@ class GroundHeights {
 public:
     void build(const TriangleMesh& walkable);
     // The height at (x, z) of the ground triangle closest in height to `near`, when one within
-    // `tolerance` lies there.
-    std::optional<float> heightAt(float x, float z, float near, float tolerance) const;
-    bool empty() const { return m_triangles.empty(); }
+    // `tolerance` lies there. `hint` names the triangle found last time for this caller: when it
+    // still holds the point it is taken at once (agents stay on one triangle for many frames).
+    std::optional<float> heightAt(float x, float z, float near, float tolerance, uint32_t& hint) const;
+    bool empty() const { return m_data.empty(); }
 
 private:
-    std::vector<Vec3> m_vertices;
-    std::vector<uint32_t> m_indices;
+    // One triangle, ready for a height lookup: barycentric weights from (x, z) without a division,
+    // in one cache line. Vertical triangles are left out (they have no height to give).
+    struct Triangle {
+        float cx, cz;           // third corner
+        float m00, m01, m10, m11; // (x - cx, z - cz) to the weights of the first two corners
+        float ya, yb, yc;       // corner heights
+    };
+    std::optional<float> triangleHeight(uint32_t t, float x, float z) const;
+
+    std::vector<Triangle> m_data;
     float m_originX = 0, m_originZ = 0;
     float m_cell = 2;
     int m_width = 0, m_depth = 0;
@@ -152,14 +161,19 @@ struct AgentRecord {
     uint64_t writtenStamp = 0;
     Vec3 groundFor{NAN}; // the crowd position the ground height below was found for
     float groundY = 0;
+    uint32_t groundTriangle = ~0u;
 
     // Log once per episode, not once per frame.
     bool loggedOffMeshRequest = false;
     bool hasRejectedTarget = false;
     Vec3 rejectedTarget{0};
 
-    mutable uint64_t remainingFrame = ~0ull;
-    mutable float remaining = 0;
+    // The whole path as last pulled tight, for remaining distances beyond the crowd's few corners:
+    // the corners ahead, and from each the length left to the end. Dropped when the path changes.
+    mutable std::vector<Vec3> pathPoints;
+    mutable std::vector<float> pathTail;
+    mutable uint64_t pathFrame = 0;
+    mutable size_t pathCursor = 0;
 };
 
 } // namespace engine::nav

@@ -114,7 +114,7 @@ void NavMeshAgent::resetPath() {
     if (!r.nav) return;
     r.nav->crowd->resetMoveTarget(r.crowdIndex);
     r.motion = Motion::None;
-    r.remainingFrame = ~0ull;
+    r.pathPoints.clear();
 }
 
 bool NavMeshAgent::pathPending() const {

@@ -82,26 +82,31 @@ bool activeChain(const GameObject& o) {
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Appends `part` to `out`, leaving out triangles that name missing vertices or non-finite points.
-void appendChecked(const TriangleMesh& part, TriangleMesh& out, const std::string& who) {
-    const size_t base = out.vertices.size();
-    out.vertices.insert(out.vertices.end(), part.vertices.begin(), part.vertices.end());
+// A clean part handed to an empty `out` is moved, not copied (the usual case: one terrain).
+void appendChecked(TriangleMesh&& part, TriangleMesh& out, const std::string& who) {
+    const size_t n = part.vertices.size();
     const size_t whole = part.indices.size() / 3 * 3;
-    size_t dropped = 0;
-    for (size_t i = 0; i < whole; i += 3) {
+    auto broken = [&](size_t i) {
         const uint32_t a = part.indices[i], b = part.indices[i + 1], c = part.indices[i + 2];
-        const size_t n = part.vertices.size();
-        if (a >= n || b >= n || c >= n || !finite(part.vertices[a]) || !finite(part.vertices[b]) ||
-            !finite(part.vertices[c])) {
-            ++dropped;
-            continue;
-        }
-        out.indices.push_back(static_cast<uint32_t>(base + a));
-        out.indices.push_back(static_cast<uint32_t>(base + b));
-        out.indices.push_back(static_cast<uint32_t>(base + c));
-    }
+        return a >= n || b >= n || c >= n || !finite(part.vertices[a]) || !finite(part.vertices[b]) ||
+               !finite(part.vertices[c]);
+    };
+    size_t dropped = 0;
+    for (size_t i = 0; i < whole; i += 3) dropped += broken(i);
     if (dropped > 0 || whole != part.indices.size())
         logError("navigation geometry of {}: left out {} broken triangles (missing vertices or non-finite points){}",
                  who, dropped, whole != part.indices.size() ? " and a trailing partial triangle" : "");
+    if (dropped == 0 && whole == part.indices.size() && out.vertices.empty() && out.indices.empty()) {
+        out = std::move(part);
+        return;
+    }
+    const size_t base = out.vertices.size();
+    out.vertices.insert(out.vertices.end(), part.vertices.begin(), part.vertices.end());
+    out.indices.reserve(out.indices.size() + whole);
+    for (size_t i = 0; i < whole; i += 3) {
+        if (broken(i)) continue;
+        for (size_t k = 0; k < 3; ++k) out.indices.push_back(static_cast<uint32_t>(base + part.indices[i + k]));
+    }
 }
 
 bool isClean(const TriangleMesh& m) {
@@ -171,7 +176,6 @@ const NavWorldDesc& NavMeshWorld::desc() const { return m_impl->desc; }
 NavBuildInput NavMeshWorld::gatherGeometry(const Scene& scene, const NavBakeSettings& settings) {
     NavBuildInput input;
     input.settings = settings;
-    TriangleMesh part;
     for (GameObject* o : scene.allObjects()) {
         // During a scene build nothing is active in the hierarchy yet: the objects' own flags decide.
         if (o->isDestroyed() || !activeChain(*o)) continue;
@@ -179,11 +183,10 @@ NavBuildInput NavMeshWorld::gatherGeometry(const Scene& scene, const NavBakeSett
             if (c->isDestroyed() || !c->enabled()) continue;
             const auto* source = dynamic_cast<const NavGeometrySource*>(c.get());
             if (!source) continue;
-            part.vertices.clear();
-            part.indices.clear();
+            TriangleMesh part;
             source->collectNavGeometry(part);
             const bool walkable = source->navArea() == NavArea::Walkable;
-            appendChecked(part, walkable ? input.walkable : input.obstacles,
+            appendChecked(std::move(part), walkable ? input.walkable : input.obstacles,
                           fmt::format("{} on \"{}\"", c->typeName(), o->path()));
         }
     }
@@ -244,8 +247,8 @@ NavBuildReport NavMeshWorld::Impl::build(Scene& scene, const NavBuildInput& give
             fixed.walkable = given.walkable;
             fixed.obstacles = given.obstacles;
         } else {
-            appendChecked(given.walkable, fixed.walkable, where + " (walkable input)");
-            appendChecked(given.obstacles, fixed.obstacles, where + " (obstacle input)");
+            appendChecked(TriangleMesh(given.walkable), fixed.walkable, where + " (walkable input)");
+            appendChecked(TriangleMesh(given.obstacles), fixed.obstacles, where + " (obstacle input)");
         }
         input = &fixed;
     }
@@ -461,7 +464,8 @@ dtCrowdAgentParams NavMeshWorld::Impl::crowdParams(const NavMeshAgent& a, float 
     p.collisionQueryRange = p.radius * 8.0f;
     p.pathOptimizationRange = p.radius * 30.0f;
     p.separationWeight = 0;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
+    if (desc.straightenPaths) p.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
     if (d.avoidance != NavAvoidance::None) {
         p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
         p.obstacleAvoidanceType = static_cast<unsigned char>(static_cast<int>(d.avoidance) - 1);
@@ -499,8 +503,9 @@ void NavMeshWorld::Impl::leaveCrowd(AgentRecord& r) {
     r.nav = nullptr;
     r.crowdIndex = -1;
     r.motion = Motion::None;
-    r.remainingFrame = ~0ull;
+    r.pathPoints.clear();
     r.groundFor = Vec3{NAN};
+    r.groundTriangle = ~0u;
 }
 
 bool NavMeshWorld::Impl::place(AgentRecord& r, Vec3 position, bool alwaysLog) {
@@ -541,7 +546,7 @@ bool NavMeshWorld::Impl::place(AgentRecord& r, Vec3 position, bool alwaysLog) {
     r.motion = Motion::None;
     r.placementFailed = false;
     r.loggedOffMeshRequest = false;
-    r.remainingFrame = ~0ull;
+    r.pathPoints.clear();
     putObject(r, toVec(sn->crowd->getAgent(index)->npos));
     return true;
 }
@@ -562,7 +567,7 @@ bool NavMeshWorld::Impl::requestTarget(AgentRecord& r, Vec3 target) {
     r.pathEnd = onMesh;
     r.partial = false;
     r.motion = Motion::Path;
-    r.remainingFrame = ~0ull;
+    r.pathPoints.clear();
     r.nav->crowd->requestMoveTarget(r.crowdIndex, ref, &onMesh.x);
     return true;
 }
@@ -585,7 +590,8 @@ void NavMeshWorld::Impl::putObject(AgentRecord& r, Vec3 crowdPosition) {
         // Standing agents keep the height found for them.
         if (crowdPosition != r.groundFor) {
             r.groundFor = crowdPosition;
-            r.groundY = mesh.ground.heightAt(crowdPosition.x, crowdPosition.z, crowdPosition.y, mesh.groundTolerance)
+            r.groundY = mesh.ground.heightAt(crowdPosition.x, crowdPosition.z, crowdPosition.y, mesh.groundTolerance,
+                                               r.groundTriangle)
                             .value_or(crowdPosition.y);
         }
         want.y = r.groundY;
@@ -640,7 +646,7 @@ float approachRange(const NavMeshAgent& a) {
 void NavMeshWorld::Impl::arrive(AgentRecord& r) {
     r.nav->crowd->resetMoveTarget(r.crowdIndex);
     r.motion = Motion::Arrived;
-    r.remainingFrame = ~0ull;
+    r.pathPoints.clear();
 }
 
 void NavMeshWorld::Impl::preStep(AgentRecord& r) {
@@ -812,26 +818,36 @@ float NavMeshWorld::Impl::remainingDistance(const AgentRecord& r) const {
     bool reachesEnd = false;
     const float corners = cornerDistance(ca, reachesEnd);
     if (reachesEnd) return corners;
-    if (r.remainingFrame == frame) return r.remaining;
-    // The end is beyond the crowd's few corners: walk the whole corridor.
+    const Vec3 pos = toVec(ca.npos);
+    // The corner ahead on the path pulled tight before: the rest of the way is known.
+    constexpr uint64_t kRefreshFrames = 30;
+    if (ca.ncorners > 0 && !r.pathPoints.empty() && frame - r.pathFrame < kRefreshFrames) {
+        const Vec3 ahead = toVec(ca.cornerVerts);
+        for (size_t k = r.pathCursor; k < r.pathPoints.size(); ++k) {
+            const Vec3 gap = r.pathPoints[k] - ahead;
+            if (glm::dot(gap, gap) < 1e-4f) {
+                r.pathCursor = k;
+                return std::max(glm::length(ahead - pos) + r.pathTail[k], corners);
+            }
+        }
+    }
+    // Pull the whole corridor tight.
     float verts[kMaxStraightPath * 3];
     unsigned char flags[kMaxStraightPath];
     dtPolyRef refs[kMaxStraightPath];
     int count = 0;
     r.nav->query->findStraightPath(ca.npos, ca.corridor.getTarget(), ca.corridor.getPath(), ca.corridor.getPathCount(),
                                    verts, flags, refs, &count, kMaxStraightPath, 0);
-    float d = 0;
-    Vec3 p = toVec(ca.npos);
-    for (int i = 0; i < count; ++i) {
-        const Vec3 c = toVec(&verts[i * 3]);
-        d += glm::length(c - p);
-        p = c;
-    }
-    // A path longer than the buffer: the rest is at least the straight line to its end.
-    d += glm::length(toVec(ca.corridor.getTarget()) - p);
-    r.remaining = std::max(d, corners);
-    r.remainingFrame = frame;
-    return r.remaining;
+    r.pathPoints.clear();
+    for (int i = 1; i < count; ++i) r.pathPoints.push_back(toVec(&verts[i * 3]));
+    const Vec3 end = toVec(ca.corridor.getTarget());
+    if (r.pathPoints.empty() || glm::length(r.pathPoints.back() - end) > 1e-3f) r.pathPoints.push_back(end);
+    r.pathTail.assign(r.pathPoints.size(), 0.0f);
+    for (size_t k = r.pathPoints.size() - 1; k-- > 0;)
+        r.pathTail[k] = r.pathTail[k + 1] + glm::length(r.pathPoints[k + 1] - r.pathPoints[k]);
+    r.pathFrame = frame;
+    r.pathCursor = 0;
+    return std::max(glm::length(r.pathPoints[0] - pos) + r.pathTail[0], corners);
 }
 
 std::optional<Vec3> NavMeshWorld::samplePosition(const Scene& scene, Vec3 point, float maxDistance) const {

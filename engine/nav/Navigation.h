@@ -85,6 +85,9 @@ struct NavWorldDesc {
     float maxAgentRadius = 2.0f;                // larger agent radii are clamped to this [0.05, 20]
     Vec3 placementExtents{1.0f, 4.0f, 1.0f};    // half size of the box searched for the mesh around an agent
     Vec3 destinationExtents{4.0f, 200.0f, 4.0f}; // half size of the box searched around a destination
+    // Every frame, cut each agent's path short where the way ahead is in plain sight. Paths are
+    // already pulled tight around corners without it; this costs about a quarter more per agent.
+    bool straightenPaths = false;
 };
 
 struct NavStats {
@@ -151,8 +154,10 @@ struct NavMeshAgentDesc {
 };
 
 // A navigation agent. While enabled it holds a crowd slot on its scene's mesh and owns its object's
-// position: each frame the object is put at the agent's place on the mesh surface (plus baseOffset)
-// and, with an angular speed, turned (about the vertical only) toward its velocity.
+// position: after each advance the object stands at the agent's place, on the walkable ground
+// itself (the triangles the mesh was baked from, where there are some under it; else the mesh's
+// detail surface) plus baseOffset, and with an angular speed it is turned about the vertical toward
+// its velocity.
 //
 // Enabling puts the agent on the mesh at once, at the nearest point to where its object stands
 // (within NavWorldDesc::placementExtents); when there is none it logs once and stays off the mesh
