@@ -731,8 +731,12 @@ void NavMeshWorld::Impl::postStep(AgentRecord& r, float seconds) {
     case Motion::Path: {
         if (isPending(ca)) break;
         if (ca.targetState != DT_CROWDAGENT_TARGET_VALID) {
-            logWarning("{}: no path to ({:.2f}, {:.2f}, {:.2f}); it stays where it is", describe(a), r.target.x,
-                       r.target.y, r.target.z);
+            // Asked again every frame, the same point logs once.
+            if (!r.hasRejectedTarget || glm::length(r.rejectedTarget - a.m_requestedTarget) >= 0.01f)
+                logWarning("{}: no path to ({:.2f}, {:.2f}, {:.2f}); it stays where it is", describe(a), r.target.x,
+                           r.target.y, r.target.z);
+            r.hasRejectedTarget = true;
+            r.rejectedTarget = a.m_requestedTarget;
             crowd.resetMoveTarget(r.crowdIndex);
             r.motion = Motion::Failed;
             break;

@@ -364,6 +364,21 @@ TEST_F(NavAgentTest, ALongPathReportsItsWholeLength) {
     EXPECT_NEAR(total - agent.remainingDistance(), walked, 0.05f * walked);
 }
 
+TEST_F(NavAgentTest, PathsCrossTileBorders) {
+    addGround(40, 1.0f, [](float x, float z) { return 0.5f * std::sin(x * 0.2f) + 0.3f * std::cos(z * 0.3f); });
+    addBox("Rock", {20, 1, 20}, {8, 3, 8});
+    NavBakeSettings settings;
+    settings.tileSize = 16; // 8 m tiles: 5 x 5 of them
+    const NavBuildReport report = build(settings);
+    ASSERT_EQ(report.tileCount, 25);
+    NavMeshAgent& agent = addAgent("Deer", {3, 0, 3});
+    ASSERT_TRUE(agent.setDestination({37, 0, 37}));
+    frames(1);
+    EXPECT_GT(agent.remainingDistance(), std::hypot(34.0f, 34.0f)) << "around the rock in the middle";
+    EXPECT_TRUE(runUntil([&] { return agent.remainingDistance() < 0.1f; }, 60 * 25));
+    EXPECT_LT(horizontalDistance(agent.transform().position(), {37, 0, 37}), 0.2f);
+}
+
 // ---- off the mesh ----------------------------------------------------------------------------
 
 TEST_F(NavAgentTest, AnAgentPlacedOffTheMeshLogsOnceAndStaysUntilMovedOntoIt) {
