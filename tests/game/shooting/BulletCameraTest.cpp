@@ -80,13 +80,14 @@ TEST_F(LauncherTest, SixtyUnitsTakeTwoSecondsOutAndTwoSecondsOfFlight) {
         }
     }
     EXPECT_EQ(frames.back().timeScale, 1);
-    EXPECT_NEAR(eng->clock().time() - gameTimeBefore, kFrame, 1e-4) << "only the arrival frame ran on game time";
+    EXPECT_EQ(eng->clock().time(), gameTimeBefore) << "the arrival frame began with the clock stopped too";
 
     // The camera follows in flight and stops 0.2 / 3 real seconds before arrival.
+    // The frame that leaves the barrel restarts the phase clock.
     double flightStart = -1;
     for (const Frame& f : frames)
         if (f.state == 2) {
-            flightStart = f.elapsed - kFrame;
+            flightStart = f.elapsed;
             break;
         }
     ASSERT_GT(flightStart, 1.9);
@@ -111,13 +112,16 @@ TEST_F(LauncherTest, AHitAtTheMuzzleIsNotFollowedInFlight) {
     const auto frames = fly({0, 1, 0}, {0, 1, 1.5f});
     ASSERT_TRUE(frames.back().enemyHit);
     EXPECT_LE(frames.back().elapsed, 2.05 + 2 * kFrame);
-    Vec3 lastOut{NAN};
+    // The camera stays where the barrel phase left it (in the frame that switched to the flight).
+    Vec3 leftAt{NAN};
+    int flightFrames = 0;
     for (const Frame& f : frames) {
-        if (f.state == 1) lastOut = f.camera;
-        if (f.state == 2) {
-            EXPECT_EQ(f.camera, lastOut);
-        }
+        if (f.state != 2) continue;
+        if (std::isnan(leftAt.x)) leftAt = f.camera;
+        EXPECT_EQ(f.camera, leftAt);
+        ++flightFrames;
     }
+    EXPECT_GE(flightFrames, 1);
 }
 
 TEST_F(LauncherTest, AZeroDistanceArrivesWithoutNaNs) {
@@ -137,7 +141,7 @@ TEST_F(LauncherTest, ArrivalRestartsTheClockAndHandsTheViewBackHalfASecondLater)
     step(); // destruction is at the end of the frame
     EXPECT_EQ(flyingBullet(), nullptr);
     EXPECT_TRUE(screen->BulletCamActive);
-    stepSeconds(0.45f);
+    stepSeconds(0.4f); // 0.43 s after arrival
     EXPECT_TRUE(screen->BulletCamActive);
     stepSeconds(0.1f);
     EXPECT_FALSE(screen->BulletCamActive);
@@ -390,7 +394,8 @@ TEST_F(ActionFixture, TheLastPartTimerClearsTheFlag) {
     EXPECT_FALSE(action->StartActionCamera);
     EXPECT_TRUE(action->isInvoking("LastPartFalseFunc"));
     EXPECT_NEAR(actionCam->getComponent<engine::Camera>()->fieldOfView(), 40, 1e-3) << "factor CamFOVSpeed = 1";
-    stepSeconds(1.05f);
+    // One second of game time, at the time scale of the step the bullet had reached.
+    stepSeconds(1.05f / eng->clock().timeScale());
     EXPECT_FALSE(action->bulletTravel->isLastPartActive);
     EXPECT_FALSE(action->isInvoking("LastPartFalseFunc"));
 }

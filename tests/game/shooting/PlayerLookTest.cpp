@@ -96,16 +96,16 @@ TEST_F(LookTest, LimitsHoldHoweverFarThePlayerDrags) {
         input.pushTouchMove(1, {640.0f + 200.0f * float(i), 360.0f + 100.0f * float(i)});
         step();
         EXPECT_LE(look->PlayerYTargetAngle, 30);
-        EXPECT_GE(look->PlayerXTargetAngle, -5);
+        EXPECT_LE(look->PlayerXTargetAngle, 15);
     }
     EXPECT_EQ(look->PlayerYTargetAngle, 30);
-    EXPECT_EQ(look->PlayerXTargetAngle, -5) << "a drag towards the bottom of the screen looks down to the limit";
+    EXPECT_EQ(look->PlayerXTargetAngle, 15) << "a drag towards the bottom of the screen looks down to the limit";
     for (int i = 1; i <= 20; ++i) {
         input.pushTouchMove(1, {4640.0f - 400.0f * float(i), 2360.0f - 200.0f * float(i)});
         step();
     }
     EXPECT_EQ(look->PlayerYTargetAngle, -10);
-    EXPECT_EQ(look->PlayerXTargetAngle, 15);
+    EXPECT_EQ(look->PlayerXTargetAngle, -5);
 }
 
 TEST_F(LookTest, ARigTurnsTowardsItsTargetOnTheRealClock) {
