@@ -706,7 +706,7 @@ void NavMeshWorld::Impl::postStep(AgentRecord& r, float seconds) {
     if (ca.state == DT_CROWDAGENT_STATE_INVALID) {
         // The crowd lost the agent's polygon and found none near: it leaves the mesh where it is.
         leaveCrowd(r);
-        place(r, a.transform().position(), false);
+        if (place(r, a.transform().position(), false)) resumeDestination(r);
         return;
     }
     const Vec3 pos = toVec(ca.npos);
