@@ -96,6 +96,9 @@ struct BodySlot {
     std::vector<ColliderSlot*> riders;   // standalone colliders that ride along
     std::vector<ColliderSlot*> wheels;
     bool compoundDirty = true; // children changed: rebuild the compound and the mass properties
+    btVector3 stepVelocity{0, 0, 0};        // velocities as the last step began (for contact reports)
+    btVector3 stepAngularVelocity{0, 0, 0};
+    bool direct = false;       // one collider at the centre of mass: the body uses its shape, not the compound
     bool readdNeeded = false;  // kinematic switch or layer change: re-enter Bullet's world
     int layerBuilt = -1;
     Vec3 comLocal{0};          // centre of mass in the object's local (scaled) frame

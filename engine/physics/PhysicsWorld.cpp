@@ -78,9 +78,10 @@ ColliderSlot* WorldImpl::slotOf(const btCollisionObject* object, int childIndex)
     switch (object->getUserIndex()) {
     case kStandaloneObject: return static_cast<ColliderSlot*>(object->getUserPointer());
     case kBodyObject: {
-        const auto* body = static_cast<const BodySlot*>(object->getUserPointer());
-        const btCompoundShape* compound = body->compound.get();
-        const int count = compound ? compound->getNumChildShapes() : 0;
+        const btCollisionShape* shape = object->getCollisionShape();
+        if (!shape || !shape->isCompound()) return slotOfShape(shape); // a body of one collider
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        const int count = compound->getNumChildShapes();
         if (count == 0) return nullptr;
         // Predictive (swept) contacts carry no child index: they name the body's first shape.
         if (childIndex < 0 || childIndex >= count) childIndex = 0;
@@ -190,8 +191,12 @@ bool WorldImpl::objectsMayTouch(const btCollisionObject& a, const btCollisionObj
     const bool dynamicA = !sa && ba->isDynamic();
     const bool dynamicB = !sb && bb->isDynamic();
     if (!dynamicA && !dynamicB) return false;
-    if (sa && sb) return shapesMayTouch(*sa, *sb);
-    return true; // a body's shapes are filtered one by one (childShapesMayTouch)
+    // A body of one collider is that collider; a compound's shapes are filtered one by one
+    // (childShapesMayTouch).
+    const ColliderSlot* oneA = sa ? sa : slotOfShape(a.getCollisionShape());
+    const ColliderSlot* oneB = sb ? sb : slotOfShape(b.getCollisionShape());
+    if (oneA && oneB) return shapesMayTouch(*oneA, *oneB);
+    return true;
 }
 
 void WorldImpl::ignore(ColliderSlot& a, ColliderSlot& b, bool ignoreThem) {
@@ -576,6 +581,12 @@ void WorldImpl::resolveMembership(ColliderSlot& slot) {
 void WorldImpl::detachFromBody(ColliderSlot& slot) {
     if (BodySlot* b = slot.body) {
         eraseValue(b->children, &slot);
+        if (b->direct) {
+            // The body's shape is this collider's: out of Bullet's world before it can go.
+            leaveWorld(*b);
+            b->body->setCollisionShape(b->compound.get());
+            b->direct = false;
+        }
         if (b->compound && slot.shape) b->compound->removeChildShape(slot.shape.get());
         b->compoundDirty = true;
         slot.body = nullptr;
@@ -659,8 +670,9 @@ void WorldImpl::applyBodySettings(BodySlot& body) {
     btRigidBody& b = *body.body;
     const bool kinematic = rb.isKinematic();
     const int children = body.compound->getNumChildShapes();
+    btCollisionShape& shape = *b.getCollisionShape();
     btVector3 inertia(0, 0, 0);
-    if (!kinematic && children > 0) body.compound->calculateLocalInertia(rb.mass(), inertia);
+    if (!kinematic && children > 0) shape.calculateLocalInertia(rb.mass(), inertia);
     b.setMassProps(kinematic ? 0.0f : rb.mass(), inertia);
     // setMassProps marks a massless body static; a kinematic body must stay in the moving set.
     int flags = b.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -684,9 +696,10 @@ void WorldImpl::applyBodySettings(BodySlot& body) {
     }
     b.setCcdMotionThreshold(0);
     b.setCcdSweptSphereRadius(0);
-    if (!kinematic && children > 0 && rb.collisionDetection() == CollisionDetection::Continuous) {
+    // Bullet sweeps convex bodies only: bodies of one collider.
+    if (!kinematic && shape.isConvex() && rb.collisionDetection() == CollisionDetection::Continuous) {
         btVector3 min, max;
-        body.compound->getAabb(btTransform::getIdentity(), min, max);
+        shape.getAabb(btTransform::getIdentity(), min, max);
         const btVector3 size = max - min;
         const float half = 0.5f * std::min({size.x(), size.y(), size.z()});
         b.setCcdMotionThreshold(half);
@@ -740,8 +753,11 @@ void WorldImpl::rebuildCompound(BodySlot& body) {
     const btTransform toBody = frame.inverse();
     auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(kids.size()));
     for (const Child& k : kids) compound->addChildShape(toBody * k.world, k.slot->shape.get());
-    body.body->setCollisionShape(compound.get());
     body.compound = std::move(compound);
+    // One collider at the centre of mass: the body uses its shape as it is, which keeps Bullet's
+    // faster convex paths (and its swept, continuous detection) open to it.
+    body.direct = kids.size() == 1 && sameTransform(body.compound->getChildTransform(0), btTransform::getIdentity());
+    body.body->setCollisionShape(body.direct ? kids[0].slot->shape.get() : body.compound.get());
     applyBodySettings(body);
     body.body->setWorldTransform(frame);
     body.body->setInterpolationWorldTransform(frame);
@@ -798,6 +814,10 @@ void WorldImpl::syncCollider(ColliderSlot& slot) {
             return;
         }
         const btTransform rel = body->body->getWorldTransform().inverse() * (toBt(pose.position, pose.rotation) * slot.shapeOffset);
+        if (body->direct) {
+            if (!sameTransform(rel, btTransform::getIdentity())) body->compoundDirty = true;
+            return;
+        }
         btCompoundShape& compound = *body->compound;
         for (int i = 0; i < compound.getNumChildShapes(); ++i)
             if (compound.getChildShape(i) == slot.shape.get()) {
@@ -847,8 +867,11 @@ void WorldImpl::fixedStep(float seconds) {
     deliverEvents(); // leave events from between frames go before the step
     syncAll();
     m_clockSeen = readClock();
-    for (BodySlot* b : m_bodies)
+    for (BodySlot* b : m_bodies) {
         if (b->vehicle) applyWheelInputs(*b, seconds);
+        b->stepVelocity = b->body->getLinearVelocity();
+        b->stepAngularVelocity = b->body->getAngularVelocity();
+    }
     m_inStep = true;
     m_world->stepSimulation(seconds, 0, seconds);
     m_inStep = false;
@@ -893,9 +916,12 @@ void WorldImpl::writeBack() {
 // ---- 7. contacts -------------------------------------------------------------------------------
 
 namespace {
+// A body's velocity at a point as the step began: after it, the solver has already stopped it.
 Vec3 velocityAt(const btCollisionObject* o, const btVector3& point) {
-    const btRigidBody* b = btRigidBody::upcast(o);
-    return b ? toVec(b->getVelocityInLocalPoint(point - b->getCenterOfMassPosition())) : Vec3(0);
+    if (o->getUserIndex() != kBodyObject) return Vec3(0);
+    const auto* body = static_cast<const BodySlot*>(o->getUserPointer());
+    const btRigidBody& b = *body->body;
+    return toVec(body->stepVelocity + body->stepAngularVelocity.cross(point - b.getCenterOfMassPosition()));
 }
 
 Rigidbody* bodyOf(const ColliderSlot& s) {
