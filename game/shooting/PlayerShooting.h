@@ -15,6 +15,9 @@
 //
 // Clocks: the timer and the routines run on the game clock, so they hold while the bullet camera
 // has stopped it.
+//
+// Hit zones are solid colliders: both rays pass through trigger colliders (escape volumes and the
+// like), so a zone made a trigger would be neither aimed at nor hit.
 #include <string>
 #include <string_view>
 #include <unordered_set>

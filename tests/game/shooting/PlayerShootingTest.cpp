@@ -506,6 +506,21 @@ TEST_F(ShootingFixture, StartPutsOneBulletIconUnderTheFireButton) {
     EXPECT_EQ(shooting->possibleTargetMask, 1u << kTargetLayer);
 }
 
+TEST_F(ShootingFixture, MissingSceneReferencesAreNamed) {
+    engine::ReferenceCheck complete;
+    shooting->checkReferences(complete);
+    EXPECT_TRUE(complete.problems().empty()) << complete.problems().front();
+
+    auto& bare = object("BareBarrel").addComponent<PlayerShooting>();
+    engine::ReferenceCheck check;
+    bare.checkReferences(check);
+    std::string all;
+    for (const std::string& p : check.problems()) all += p + "\n";
+    for (const char* field : {"PlayScreenCtrl", "ZoomSlider", "BulletHolder", "Aim", "MuzleFlash", "CrossHairNormal",
+                              "CrossHairDetected", "Bullet (prefab)", "Blood (prefab)"})
+        EXPECT_NE(all.find(field), std::string::npos) << field;
+}
+
 // --- bullet arrival ----------------------------------------------------------------------------------------
 
 TEST_F(ShootingFixture, ArrivalPlacesBloodZoomsOutAndPlaysTheDeathSound) {
