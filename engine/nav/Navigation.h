@@ -57,7 +57,7 @@ enum class NavBuildOutcome {
     LoadedFromCache, // read from the disk cache
     Shared,          // an identical mesh was already in memory (e.g. the scene was reloaded)
     NoWalkableArea,  // nothing to walk on: the scene has no mesh, agents stay where they are
-    Failed,          // the bake failed (logged): the scene has no mesh
+    Failed,          // the bake failed (logged): the scene keeps the mesh it had, if any
 };
 
 struct NavBuildReport {
@@ -179,9 +179,10 @@ public:
     Vec3 destination() const;
     void resetPath(); // forgets the destination; the agent slows to a stop
     // A path is being searched for (from setDestination until a later advance; long paths take a
-    // few frames).
+    // few frames, during which the agent already walks the first part).
     bool pathPending() const;
-    // A destination is held (walking, or arrived and waiting).
+    // A destination is held (walking, or arrived and waiting). An arrived agent stays arrived, even
+    // when pushed, until it is given another destination.
     bool hasPath() const;
     // The path ends short of the destination (it cannot be reached); the agent walks to its end.
     bool isPathPartial() const;
