@@ -1,0 +1,26 @@
+#pragma once
+// The game's sprites, drawn in code: the hunt's crosshairs, the scope overlay, the bullet icon of
+// the read-out, and round shapes for buttons. All are white (or black) shapes on transparency, so
+// an image's colour tints them.
+//
+//   "crosshair"          64 x 64: four ticks around a gap and a centre dot
+//   "crosshair-detected" 64 x 64: the ticks inside a ring (shown while an animal is aimed at)
+//   "scope"              640 x 360: opaque outside a centred circle of 0.96 x the height, clear
+//                        inside, with a fine reticle; stretched over the whole screen
+//   "bullet"             24 x 72: a cartridge standing up
+//   "round"              128 x 128: a filled disc with a soft edge
+//   "ring"               128 x 128: a circle outline
+//   "fire"               128 x 128: a disc with a target mark cut out (the fire button)
+#include <string_view>
+#include <vector>
+
+#include "engine/render/Sprites.h"
+
+namespace art {
+
+const std::vector<std::string_view>& spriteNames();
+engine::SpriteImage makeSprite(std::string_view name); // empty (0 x 0) for an unknown name
+// Adds every sprite above; returns how many were added.
+int registerSprites(engine::SpriteRegistry& registry);
+
+} // namespace art

@@ -1,0 +1,41 @@
+#include "engine/platform/Capture.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/gl/GlRenderer.h"
+
+namespace engine {
+
+bool captureFrames(Engine& engine, const CaptureDesc& desc) {
+    auto window = Window::create({.title = "Wildscope capture", .width = desc.width, .height = desc.height,
+                                  .resizable = false, .highDpi = false, .vsync = false, .hidden = true});
+    if (!window) return false;
+    auto renderer = GlRenderer::create();
+    if (!renderer) return false;
+    RenderWorld& world = engine.subsystem<RenderWorld>();
+    world.setBackend(renderer.get());
+    if (desc.qualityLevel >= 0) world.setQualityLevel(desc.qualityLevel);
+    engine.subsystem<WidgetDrawer>().init();
+    std::vector<uint8_t> pixels;
+    const int frames = std::max(desc.frames, 1);
+    for (int i = 0; i < frames; ++i) {
+        window->pollEvents(engine);
+        // A hidden window has no focus to lose: the capture runs every frame.
+        engine.step(desc.frameTime);
+        if (i == frames - 1) pixels = readFramebuffer(window->drawableWidth(), window->drawableHeight());
+        window->swap();
+    }
+    const bool ok = writePng(desc.file, window->drawableWidth(), window->drawableHeight(), pixels);
+    if (ok) {
+        const RenderStats& s = world.stats();
+        logInfo("capture: {} after {} frames: {} draw calls, {} triangles", desc.file.string(), frames, s.drawCalls,
+                s.triangles);
+    }
+    world.setBackend(nullptr);
+    return ok;
+}
+
+} // namespace engine
