@@ -132,9 +132,9 @@ struct MinimapView {
 
 struct MinimapBlip {
     Ref<MinimapMarker> marker;
-    Vec2 position{0};         // map units: -1..1 across the disc, +y up
+    Vec2 position{0};          // map units: -1..1 across the disc, +y up
     float rotationDegrees = 0; // icon turn, counter-clockwise; 0 unless rotateWithObject
-    bool onBorder = false;    // beyond the radius and clamped to the border
+    bool onBorder = false;     // beyond the radius and clamped to the border
     MarkerDesc look;
 };
 

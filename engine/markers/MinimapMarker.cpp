@@ -12,7 +12,9 @@ constexpr float kDegreesToRadians = 0.017453292519943295f;
 constexpr float kRadiansToDegrees = 57.29577951308232f;
 
 // Yaw of a direction about the vertical: 0 along +Z, 90 along +X.
-float yawDegrees(Vec3 direction) { return std::atan2(direction.x, direction.z) * kRadiansToDegrees; }
+float yawDegrees(Vec3 direction) {
+    return std::atan2(direction.x, direction.z) * kRadiansToDegrees;
+}
 
 } // namespace
 
@@ -37,7 +39,8 @@ std::vector<MinimapBlip> collectMinimapBlips(const Engine& engine, const Minimap
     for (MinimapMarker* marker : engine.findObjectsOfType<MinimapMarker>()) {
         if (!marker->isShown()) continue;
         const Transform& t = marker->transform();
-        MinimapBlip blip{Ref<MinimapMarker>(marker), minimapPosition(view, t.position()), 0, false, marker->look()};
+        MinimapBlip blip{Ref<MinimapMarker>(marker), minimapPosition(view, t.position()), 0, false,
+                         marker->look()};
         const float length = std::sqrt(blip.position.x * blip.position.x + blip.position.y * blip.position.y);
         if (length > 1) {
             if (!marker->clampToBorder()) continue;

@@ -31,7 +31,9 @@ OffScreenIndicator::OffScreenIndicator(OffScreenIndicatorDesc desc) : m_desc(std
     m_desc.edgeMargin = clampMargin(m_desc.edgeMargin, nullptr);
 }
 
-void OffScreenIndicator::setEdgeMargin(float fraction) { m_desc.edgeMargin = clampMargin(fraction, this); }
+void OffScreenIndicator::setEdgeMargin(float fraction) {
+    m_desc.edgeMargin = clampMargin(fraction, this);
+}
 
 IndicatorPlacement placeIndicator(Vec3 viewport, float edgeMargin) {
     edgeMargin = clampMargin(edgeMargin, nullptr);

@@ -14,8 +14,8 @@ inline bool playClip(engine::Animation* anim, const engine::ClipPtr& clip, ClipS
                      bool& reported, const engine::Component& owner, const char* field) {
     if (!anim || !clip) {
         if (!reported)
-            engine::logWarning("{} on '{}': {} cannot play ({})", owner.typeName(), owner.gameObject().path(), field,
-                               anim ? "no clip set" : "no animation component");
+            engine::logWarning("{} on '{}': {} cannot play ({})", owner.typeName(), owner.gameObject().path(),
+                               field, anim ? "no clip set" : "no animation component");
         reported = true;
         return false;
     }

@@ -4,7 +4,9 @@
 
 namespace game {
 
-DeerDamageManager::DeerDamageManager() { registerOp("DisablingCmponent", [this] { DisablingCmponent(); }); }
+DeerDamageManager::DeerDamageManager() {
+    registerOp("DisablingCmponent", [this] { DisablingCmponent(); });
+}
 
 void DeerDamageManager::start() {
     if (!Anim) Anim = gameObject().getComponent<engine::Animation>();
@@ -12,7 +14,8 @@ void DeerDamageManager::start() {
 
 void DeerDamageManager::DisablingCmponent() {
     // Its own object only: hit zones on the children stay as they are.
-    for (engine::BoxCollider* box : gameObject().getComponents<engine::BoxCollider>()) box->setEnabled(false);
+    for (engine::BoxCollider* box : gameObject().getComponents<engine::BoxCollider>())
+        box->setEnabled(false);
 }
 
 } // namespace game

@@ -25,7 +25,8 @@ void DeerDeathAndAnimHandler::update() {
 
     const GameManager& gm = GameManager::Instance();
     if (RunOnDeath && (gm.RunOnDeath || (isRunOnStart && !IsDeath))) {
-        animals::playClip(Anim.get(), Run, animals::ClipStart::CrossFade, kFadeSeconds, m_reportedRun, *this, "Run");
+        animals::playClip(Anim.get(), Run, animals::ClipStart::CrossFade, kFadeSeconds, m_reportedRun, *this,
+                          "Run");
         engine::Transform& t = transform();
         t.setPosition(t.position() + t.forward() * (RunSpeed * engine().clock().deltaTime()));
     }
@@ -37,7 +38,8 @@ void DeerDeathAndAnimHandler::update() {
         // a running "StartAgain" bring the idle pose back over the body.
         stopRoutine("Animation");
         stopRoutine("StartAgain");
-        if (animals::playClip(Anim.get(), DeathAnim, animals::ClipStart::Play, 0, m_reportedDeath, *this, "DeathAnim"))
+        if (animals::playClip(Anim.get(), DeathAnim, animals::ClipStart::Play, 0, m_reportedDeath, *this,
+                              "DeathAnim"))
             if (engine::AnimationState* death = Anim->state(DeathAnim->name()))
                 death->setWrapMode(engine::WrapMode::ClampForever);
         RunOnDeath = false;
@@ -66,13 +68,15 @@ void DeerDeathAndAnimHandler::onTriggerEnter(engine::Collider& other) {
 }
 
 engine::Routine DeerDeathAndAnimHandler::Animation() {
-    animals::playClip(Anim.get(), Idle, animals::ClipStart::CrossFade, kFadeSeconds, m_reportedIdle, *this, "Idle");
+    animals::playClip(Anim.get(), Idle, animals::ClipStart::CrossFade, kFadeSeconds, m_reportedIdle, *this,
+                      "Idle");
     co_await engine::seconds(kIdleSeconds);
     startRoutine("StartAgain");
 }
 
 engine::Routine DeerDeathAndAnimHandler::StartAgain() {
-    animals::playClip(Anim.get(), Eat, animals::ClipStart::CrossFade, kFadeSeconds, m_reportedEat, *this, "Eat");
+    animals::playClip(Anim.get(), Eat, animals::ClipStart::CrossFade, kFadeSeconds, m_reportedEat, *this,
+                      "Eat");
     co_await engine::seconds(kEatSeconds);
     startRoutine("Animation");
 }

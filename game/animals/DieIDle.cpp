@@ -5,14 +5,17 @@
 
 namespace game {
 
-DieIDle::DieIDle() { registerOp("Cameraa", [this] { Cameraa(); }); }
+DieIDle::DieIDle() {
+    registerOp("Cameraa", [this] { Cameraa(); });
+}
 
 void DieIDle::update() {
     if (!Dead) return;
     if (engine::Animator* animator = Anim.get()) {
         animator->setTrigger("Dead");
     } else if (!m_warnedNoAnimator) {
-        engine::logWarning("DieIDle on '{}': no animator set; the death pose is skipped", gameObject().path());
+        engine::logWarning("DieIDle on '{}': no animator set; the death pose is skipped",
+                           gameObject().path());
         m_warnedNoAnimator = true;
     }
     gameObject().setTag("Dead");

@@ -7,22 +7,29 @@
 
 namespace game {
 
-EnemyInstentiator::EnemyInstentiator() { registerOp("invoking", [this] { invoking(); }); }
+EnemyInstentiator::EnemyInstentiator() {
+    registerOp("invoking", [this] { invoking(); });
+}
 
-void EnemyInstentiator::start() { invoke("invoking", kDelay); }
+void EnemyInstentiator::start() {
+    invoke("invoking", kDelay);
+}
 
 void EnemyInstentiator::invoking() {
     if (!FollowEnemy.empty())
-        for (size_t i = 0; i < FollowEnemy.size(); ++i) placeAt(FollowEnemy[0], i);
-    for (size_t i = 0; i < AttackEnemy.size(); ++i) placeAt(AttackEnemy[i], i);
+        for (size_t i = 0; i < FollowEnemy.size(); ++i)
+            placeAt(FollowEnemy[0], i);
+    for (size_t i = 0; i < AttackEnemy.size(); ++i)
+        placeAt(AttackEnemy[i], i);
     cancelInvoke("invoking");
 }
 
 void EnemyInstentiator::placeAt(const std::string& prefab, size_t position) {
     engine::GameObject* at = position < level1Pos.size() ? level1Pos[position].get() : nullptr;
     if (!at) {
-        engine::logError("EnemyInstentiator on '{}': level1Pos has no position {} ({} entries); \"{}\" not placed",
-                         gameObject().path(), position, level1Pos.size(), prefab);
+        engine::logError(
+            "EnemyInstentiator on '{}': level1Pos has no position {} ({} entries); \"{}\" not placed",
+            gameObject().path(), position, level1Pos.size(), prefab);
         return;
     }
     engine::GameObject* parent = enemyParent.get();

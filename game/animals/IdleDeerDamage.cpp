@@ -45,7 +45,8 @@ void IdleDeerDamage::DeerDeath() {
     if (m_dead) return;
     m_dead = true;
     bool reported = false;
-    animals::playClip(Anim.get(), DeathAnim, animals::ClipStart::CrossFade, kFadeSeconds, reported, *this, "DeathAnim");
+    animals::playClip(Anim.get(), DeathAnim, animals::ClipStart::CrossFade, kFadeSeconds, reported, *this,
+                      "DeathAnim");
     GameManager::Instance().DeerDied += 1;
 }
 

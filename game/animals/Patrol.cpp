@@ -27,7 +27,8 @@ void Patrol::start() {
     if (agent) {
         agent->setAutoBraking(false);
     } else {
-        engine::logWarning("Patrol on '{}': no navigation agent; the animal stays where it is", gameObject().path());
+        engine::logWarning("Patrol on '{}': no navigation agent; the animal stays where it is",
+                           gameObject().path());
     }
     GotoNextPoint();
     if (IsFIREDDD) GameManager::Instance().IsFired = true;
@@ -66,7 +67,8 @@ void Patrol::update() {
     if (animator) animator->setTrigger("Dead");
     engine::GameObject& animal = gameObject();
     animal.setTag("Dead");
-    if (gm.KillTotal() >= gm.TotalDeerToKill && animals::hasKillCamera(animal)) invoke("Cameraa", kKillCameraDelay);
+    if (gm.KillTotal() >= gm.TotalDeerToKill && animals::hasKillCamera(animal))
+        invoke("Cameraa", kKillCameraDelay);
     if (walker) walker->setEnabled(false);
     if (auto* body = animal.getComponent<engine::Rigidbody>()) body->setKinematic(true);
     if (auto* marker = animal.getComponent<engine::MinimapMarker>()) marker->setActive(false);
@@ -84,17 +86,21 @@ void Patrol::Cameraa() {
 
 void Patrol::SetAllCollidersStatus(bool active) {
     const engine::GameObject& animal = gameObject();
-    for (auto* c : animal.getComponentsInChildren<engine::BoxCollider>(true)) c->setEnabled(active);
-    for (auto* c : animal.getComponentsInChildren<engine::CapsuleCollider>(true)) c->setEnabled(active);
+    for (auto* c : animal.getComponentsInChildren<engine::BoxCollider>(true))
+        c->setEnabled(active);
+    for (auto* c : animal.getComponentsInChildren<engine::CapsuleCollider>(true))
+        c->setEnabled(active);
     // Spheres too: a sphere hit zone left on would let a later shot count the same animal again.
-    for (auto* c : animal.getComponentsInChildren<engine::SphereCollider>(true)) c->setEnabled(active);
+    for (auto* c : animal.getComponentsInChildren<engine::SphereCollider>(true))
+        c->setEnabled(active);
 }
 
 void Patrol::DeerDeath(const engine::RaycastHit& hit) {
     SetAllCollidersStatus(false);
     animals::countKillFromShotFlags();
     if (hit.collider) hit.collider->setEnabled(false);
-    if (auto* box = gameObject().getComponent<engine::BoxCollider>(); box && box->enabled()) box->setEnabled(false);
+    if (auto* box = gameObject().getComponent<engine::BoxCollider>(); box && box->enabled())
+        box->setEnabled(false);
     if (auto* body = gameObject().getComponent<engine::Rigidbody>()) body->setKinematic(true);
 }
 

@@ -23,8 +23,8 @@ public:
 
     // Scene-set.
     std::vector<engine::Ref<engine::GameObject>> points; // route; only its first point is walked to
-    bool idle = false;      // stands still until the player fires
-    bool IsFIREDDD = false; // starts the level alerted
+    bool idle = false;                                   // stands still until the player fires
+    bool IsFIREDDD = false;                              // starts the level alerted
 
     // Run-time state.
     int destPoint = 0;

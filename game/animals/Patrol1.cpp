@@ -23,7 +23,8 @@ void Patrol1::start() {
     if (agent)
         agent->setAutoBraking(false);
     else
-        engine::logWarning("Patrol1 on '{}': no navigation agent; the animal stays where it is", gameObject().path());
+        engine::logWarning("Patrol1 on '{}': no navigation agent; the animal stays where it is",
+                           gameObject().path());
     trigger("Walk");
     GotoNextPoint();
 }
@@ -49,11 +50,12 @@ void Patrol1::update() {
     engine::NavMeshAgent* walker = agent.get();
 
     // 1. Arrival: the route loops.
-    if (walker && !walker->pathPending() && walker->remainingDistance() < kArrivalDistance && !Dead) GotoNextPoint();
+    if (walker && !walker->pathPending() && walker->remainingDistance() < kArrivalDistance && !Dead)
+        GotoNextPoint();
 
     // 2. The walk, pause and run rhythm, only near the destination and while nobody has fired.
-    if (walker && !walker->pathPending() && walker->remainingDistance() < kRhythmDistance && !Dead && !gm.IsFired &&
-        !gm.GAMESTOPED) {
+    if (walker && !walker->pathPending() && walker->remainingDistance() < kRhythmDistance && !Dead &&
+        !gm.IsFired && !gm.GAMESTOPED) {
         MoveTime += engine().clock().deltaTime();
         if (MoveTime <= kWalkUntil) {
             trigger("Walk");
@@ -81,7 +83,8 @@ void Patrol1::update() {
         }
         trigger("Dead");
         gameObject().setTag("Dead");
-        if (gm.DeerDied + gm.TotalDeerToKillByHeadShot >= gm.TotalDeerToKill) invoke("Cameraa", kKillCameraDelay);
+        if (gm.DeerDied + gm.TotalDeerToKillByHeadShot >= gm.TotalDeerToKill)
+            invoke("Cameraa", kKillCameraDelay);
         if (walker) walker->setEnabled(false);
         setEnabled(false);
         if (auto* body = gameObject().getComponent<engine::Rigidbody>()) body->setKinematic(true);

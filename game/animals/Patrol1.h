@@ -22,7 +22,7 @@ public:
 
     // Scene-set.
     std::vector<engine::Ref<engine::GameObject>> points; // route, walked in a loop
-    bool Runner = false;                                // flees once the player has fired
+    bool Runner = false;                                 // flees once the player has fired
     engine::Ref<engine::GameObject> EscapePoint;         // where a runner flees to
 
     // Run-time state.

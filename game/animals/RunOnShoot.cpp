@@ -5,7 +5,9 @@
 
 namespace game {
 
-RunOnShoot::RunOnShoot() { registerOp("DeerDeath", [this] { DeerDeath(); }); }
+RunOnShoot::RunOnShoot() {
+    registerOp("DeerDeath", [this] { DeerDeath(); });
+}
 
 void RunOnShoot::start() {
     if (!Anim) Anim = gameObject().getComponent<engine::Animation>();
@@ -16,7 +18,8 @@ void RunOnShoot::DeerDeath() {
     if (m_dead) return;
     m_dead = true;
     bool reported = false;
-    animals::playClip(Anim.get(), Death1, animals::ClipStart::CrossFade, kFadeSeconds, reported, *this, "Death1");
+    animals::playClip(Anim.get(), Death1, animals::ClipStart::CrossFade, kFadeSeconds, reported, *this,
+                      "Death1");
     GameManager::Instance().DeerDied += 1;
 }
 

@@ -4,9 +4,13 @@
 
 namespace game {
 
-SingleEnemySpawn::SingleEnemySpawn() { registerOp("Spawn", [this] { Spawn(); }); }
+SingleEnemySpawn::SingleEnemySpawn() {
+    registerOp("Spawn", [this] { Spawn(); });
+}
 
-void SingleEnemySpawn::start() { invoke("Spawn", timeSpawn); }
+void SingleEnemySpawn::start() {
+    invoke("Spawn", timeSpawn);
+}
 
 void SingleEnemySpawn::Spawn() {
     engine().instantiate(ObjectToSpawn, transform().position(), engine::Quat{1, 0, 0, 0});
@@ -14,7 +18,8 @@ void SingleEnemySpawn::Spawn() {
 }
 
 void SingleEnemySpawn::checkReferences(engine::ReferenceCheck& check) const {
-    check.require(*this, "ObjectToSpawn (prefab)", !ObjectToSpawn.empty() && engine().hasPrefab(ObjectToSpawn));
+    check.require(*this, "ObjectToSpawn (prefab)",
+                  !ObjectToSpawn.empty() && engine().hasPrefab(ObjectToSpawn));
 }
 
 } // namespace game

@@ -9,7 +9,9 @@
 
 namespace game {
 
-SmartEnemySpawner::SmartEnemySpawner() { registerRoutine("Check", [this] { return Check(); }); }
+SmartEnemySpawner::SmartEnemySpawner() {
+    registerRoutine("Check", [this] { return Check(); });
+}
 
 void SmartEnemySpawner::start() {
     // The spawner's own mesh marks it in the editor only.
@@ -34,7 +36,8 @@ void SmartEnemySpawner::start() {
 engine::Routine SmartEnemySpawner::Check() {
     engine::logInfo("Coroutine Called");
     int count = 0;
-    for (engine::GameObject* o : engine().findAllWithTag(m_tag)) count += !o->isDestroyed();
+    for (engine::GameObject* o : engine().findAllWithTag(m_tag))
+        count += !o->isDestroyed();
     engine::logInfo("gos {} {}", count, m_tag);
     if (count < enemyInWave) {
         co_await engine::seconds(timeSpawn);
@@ -65,9 +68,8 @@ engine::RaycastHit SmartEnemySpawner::PositionOnTerrain(engine::Vec3 position) {
     result.point = position;
     if (!engine().findObjectOfType<engine::Terrain>()) return result;
     engine::RaycastHit hit;
-    if (engine().subsystem<engine::PhysicsWorld>().raycast(position, -engine::kUp,
-                                                          std::numeric_limits<float>::infinity(),
-                                                          engine::kAllLayers, hit))
+    if (engine().subsystem<engine::PhysicsWorld>().raycast(
+            position, -engine::kUp, std::numeric_limits<float>::infinity(), engine::kAllLayers, hit))
         result = hit;
     return result;
 }
@@ -78,7 +80,8 @@ engine::Vec3 SmartEnemySpawner::TerrainFloor(engine::Vec3 position) {
 }
 
 void SmartEnemySpawner::checkReferences(engine::ReferenceCheck& check) const {
-    check.require(*this, "ObjectToSpawn (prefab)", !ObjectToSpawn.empty() && engine().hasPrefab(ObjectToSpawn));
+    check.require(*this, "ObjectToSpawn (prefab)",
+                  !ObjectToSpawn.empty() && engine().hasPrefab(ObjectToSpawn));
 }
 
 } // namespace game

@@ -22,13 +22,13 @@ class SmartEnemySpawner : public engine::Behaviour {
 public:
     SmartEnemySpawner();
 
-    std::string ObjectToSpawn;    // prefab of the animal
-    float timeSpawn = 3;          // game seconds from the decision to the placement
-    int enemyInWave = 2;          // places only while fewer tagged objects are active
-    int MaxenemiesToSpawn = 5;    // placements in the spawner's life
-    int enemiesCounter = 0;       // placements so far
-    float KeepEyeTime = 2;        // game seconds between checks
-    int radiun = 0;               // half-width of the square, metres
+    std::string ObjectToSpawn; // prefab of the animal
+    float timeSpawn = 3;       // game seconds from the decision to the placement
+    int enemyInWave = 2;       // places only while fewer tagged objects are active
+    int MaxenemiesToSpawn = 5; // placements in the spawner's life
+    int enemiesCounter = 0;    // placements so far
+    float KeepEyeTime = 2;     // game seconds between checks
+    int radiun = 0;            // half-width of the square, metres
 
     // A hit at `position`, or the first surface straight below it when the scene has a terrain.
     engine::RaycastHit PositionOnTerrain(engine::Vec3 position);

@@ -5,9 +5,13 @@
 
 namespace game {
 
-SpawnEnemieswithPoints::SpawnEnemieswithPoints() { registerRoutine("SpawnAll", [this] { return SpawnAll(); }); }
+SpawnEnemieswithPoints::SpawnEnemieswithPoints() {
+    registerRoutine("SpawnAll", [this] { return SpawnAll(); });
+}
 
-void SpawnEnemieswithPoints::start() { startRoutine("SpawnAll"); }
+void SpawnEnemieswithPoints::start() {
+    startRoutine("SpawnAll");
+}
 
 engine::Routine SpawnEnemieswithPoints::SpawnAll() {
     // By index: the scene may change the list while the routine waits.
@@ -16,7 +20,8 @@ engine::Routine SpawnEnemieswithPoints::SpawnAll() {
         if (i >= SpawnPoints.size()) break;
         engine::GameObject* point = SpawnPoints[i].get();
         if (!point) {
-            engine::logWarning("SpawnEnemieswithPoints on '{}': SpawnPoints[{}] is empty; skipped", gameObject().path(), i);
+            engine::logWarning("SpawnEnemieswithPoints on '{}': SpawnPoints[{}] is empty; skipped",
+                               gameObject().path(), i);
             continue;
         }
         engine().instantiate(ObjectToSpawn, point->transform().position(), engine::Quat{1, 0, 0, 0});
@@ -24,7 +29,8 @@ engine::Routine SpawnEnemieswithPoints::SpawnAll() {
 }
 
 void SpawnEnemieswithPoints::checkReferences(engine::ReferenceCheck& check) const {
-    check.require(*this, "ObjectToSpawn (prefab)", !ObjectToSpawn.empty() && engine().hasPrefab(ObjectToSpawn));
+    check.require(*this, "ObjectToSpawn (prefab)",
+                  !ObjectToSpawn.empty() && engine().hasPrefab(ObjectToSpawn));
 }
 
 } // namespace game

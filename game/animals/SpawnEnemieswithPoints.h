@@ -12,9 +12,9 @@ class SpawnEnemieswithPoints : public engine::Behaviour {
 public:
     SpawnEnemieswithPoints();
 
-    std::string ObjectToSpawn;                               // prefab of the animal
+    std::string ObjectToSpawn; // prefab of the animal
     std::vector<engine::Ref<engine::GameObject>> SpawnPoints;
-    float timeSpawn = 3;                                      // game seconds before each placement
+    float timeSpawn = 3; // game seconds before each placement
 
     void checkReferences(engine::ReferenceCheck& check) const override;
 

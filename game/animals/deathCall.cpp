@@ -19,7 +19,8 @@ void deathCall::DeerDeath(const engine::RaycastHit& hitObj) {
     SetAllCollidersStatus(false);
     animals::countKillFromShotFlags();
     if (hitObj.collider) hitObj.collider->setEnabled(false);
-    if (auto* box = gameObject().getComponent<engine::BoxCollider>(); box && box->enabled()) box->setEnabled(false);
+    if (auto* box = gameObject().getComponent<engine::BoxCollider>(); box && box->enabled())
+        box->setEnabled(false);
     if (auto* body = gameObject().getComponent<engine::Rigidbody>()) body->setKinematic(true);
 }
 
@@ -28,7 +29,8 @@ void deathCall::Dead() {
     if (auto* indicator = animal.getComponent<engine::OffScreenIndicator>()) indicator->setEnabled(false);
 
     const GameManager& gm = GameManager::Instance();
-    if (gm.KillTotal() >= gm.TotalDeerToKill && animals::hasKillCamera(animal)) invoke("Cameraa", kKillCameraDelay);
+    if (gm.KillTotal() >= gm.TotalDeerToKill && animals::hasKillCamera(animal))
+        invoke("Cameraa", kKillCameraDelay);
 
     if (auto* marker = animal.getComponent<engine::MinimapMarker>())
         marker->setActive(false);
@@ -51,9 +53,12 @@ void deathCall::Cameraa() {
 void deathCall::SetAllCollidersStatus(bool active) {
     const engine::GameObject& animal = gameObject();
     // Inactive parts too: a hit zone switched on later must not bring a dead animal back.
-    for (auto* c : animal.getComponentsInChildren<engine::BoxCollider>(true)) c->setEnabled(active);
-    for (auto* c : animal.getComponentsInChildren<engine::CapsuleCollider>(true)) c->setEnabled(active);
-    for (auto* c : animal.getComponentsInChildren<engine::SphereCollider>(true)) c->setEnabled(active);
+    for (auto* c : animal.getComponentsInChildren<engine::BoxCollider>(true))
+        c->setEnabled(active);
+    for (auto* c : animal.getComponentsInChildren<engine::CapsuleCollider>(true))
+        c->setEnabled(active);
+    for (auto* c : animal.getComponentsInChildren<engine::SphereCollider>(true))
+        c->setEnabled(active);
 }
 
 void deathCall::checkReferences(engine::ReferenceCheck& check) const {

@@ -27,7 +27,8 @@ void navemeshmanager::update() {
     engine::GameObject* waypoint = WayPonints[static_cast<size_t>(index)].get();
     if (!waypoint) {
         if (!m_warned)
-            engine::logWarning("navemeshmanager on '{}': WayPonints[{}] is empty; skipped", gameObject().path(), index);
+            engine::logWarning("navemeshmanager on '{}': WayPonints[{}] is empty; skipped",
+                               gameObject().path(), index);
         m_warned = true;
         index = (index + 1) % count;
         return;

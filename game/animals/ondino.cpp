@@ -30,10 +30,11 @@ void ondino::OnSpecficDino(int no) {
 }
 
 void ondino::showOnly(int index) {
-    for (const auto& dino : Dinos) hide(dino);
+    for (const auto& dino : Dinos)
+        hide(dino);
     if (index < 0 || static_cast<size_t>(index) >= Dinos.size() || !Dinos[static_cast<size_t>(index)]) {
-        engine::logError("ondino on '{}': Dinos has no model at index {} ({} entries)", gameObject().path(), index,
-                         Dinos.size());
+        engine::logError("ondino on '{}': Dinos has no model at index {} ({} entries)", gameObject().path(),
+                         index, Dinos.size());
         return;
     }
     show(Dinos[static_cast<size_t>(index)]);

@@ -41,7 +41,11 @@ TEST(IndicatorPlacement, PointsFromTheCentreTowardTheObject) {
         {"right", {2.0f, 0.5f, 10}, false, {0.9f, 0.5f}, 0},
         {"left", {-3.0f, 0.5f, 10}, false, {0.1f, 0.5f}, 180},
         {"above", {0.5f, 1.5f, 10}, false, {0.5f, 0.9f}, 90},
-        {"up and right, x dominant", {1.5f, 1.0f, 10}, false, {0.9f, 0.7f}, std::atan2(0.5f, 1.0f) * 57.2957795f},
+        {"up and right, x dominant",
+         {1.5f, 1.0f, 10},
+         false,
+         {0.9f, 0.7f},
+         std::atan2(0.5f, 1.0f) * 57.2957795f},
         {"behind, seen on the left: mirrored to the right", {0.2f, 0.5f, -5}, false, {0.9f, 0.5f}, 0},
         {"straight behind: points down", {0.5f, 0.5f, -5}, false, {0.5f, 0.1f}, -90},
     };
@@ -117,7 +121,8 @@ TEST(MinimapPosition, HeadingPointsUp) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Vec2 p = minimapPosition(MinimapView{.centre = {0, 0, 0}, .headingDegrees = c.heading, .radius = 100}, c.world);
+        Vec2 p = minimapPosition(MinimapView{.centre = {0, 0, 0}, .headingDegrees = c.heading, .radius = 100},
+                                 c.world);
         EXPECT_NEAR(p.x, c.map.x, 1e-5f);
         EXPECT_NEAR(p.y, c.map.y, 1e-5f);
     }
@@ -125,7 +130,8 @@ TEST(MinimapPosition, HeadingPointsUp) {
 
 TEST_F(MarkersTest, InactiveMarkerStaysOnItsObjectButIsNotDrawn) {
     GameObject& deer = make("Deer", {10, 0, 20});
-    auto& marker = deer.addComponent<MinimapMarker>(MinimapMarkerDesc{.look = {.color = {0, 1, 0, 1}, .icon = "deer"}});
+    auto& marker =
+        deer.addComponent<MinimapMarker>(MinimapMarkerDesc{.look = {.color = {0, 1, 0, 1}, .icon = "deer"}});
     engine.step(kFrame);
     const MinimapView view{.centre = {0, 0, 0}, .headingDegrees = 0, .radius = 40};
 

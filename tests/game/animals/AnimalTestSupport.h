@@ -41,7 +41,8 @@ public:
         out.vertices.push_back({m_half, 0, m_half});
         out.vertices.push_back({-m_half, 0, m_half});
         // Counter-clockwise seen from above (+y).
-        for (uint32_t i : {0u, 3u, 2u, 0u, 2u, 1u}) out.indices.push_back(base + i);
+        for (uint32_t i : {0u, 3u, 2u, 0u, 2u, 1u})
+            out.indices.push_back(base + i);
     }
     NavArea navArea() const override { return NavArea::Walkable; }
 
@@ -52,7 +53,8 @@ private:
 // The trigger names the animals use, as parameters of one controller with a single empty state.
 inline std::shared_ptr<AnimatorController> triggerController() {
     auto controller = AnimatorController::create("animal");
-    for (const char* name : {"Idle", "Walk", "Run", "Dead", "Attack", "Die"}) controller->addTrigger(name);
+    for (const char* name : {"Idle", "Walk", "Run", "Dead", "Attack", "Die"})
+        controller->addTrigger(name);
     controller->addState(AnimatorStateDesc{.name = "Still"});
     return controller;
 }
@@ -66,7 +68,8 @@ inline bool takeTrigger(Animator& animator, const char* name) {
 
 // A looping clip that moves nothing, so the animals' objects stay where their code puts them.
 inline ClipPtr stillClip(const char* name, float length = 1) {
-    return AnimationClip::create(AnimationClipDesc{.name = name, .length = length, .wrapMode = WrapMode::Loop});
+    return AnimationClip::create(
+        AnimationClipDesc{.name = name, .length = length, .wrapMode = WrapMode::Loop});
 }
 
 class AnimalTest : public ::testing::Test {

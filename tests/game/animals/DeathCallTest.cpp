@@ -1,7 +1,7 @@
 // deathCall: kill counting by the rifle's shot flags, colliders off after death, markers, and the
 // kill camera 1.8 s of game time after the kill that meets the target.
-#include "AnimalTestSupport.h"
 #include "game/animals/deathCall.h"
+#include "AnimalTestSupport.h"
 
 namespace animals_test {
 namespace {
@@ -31,7 +31,8 @@ protected:
         GameObject& head = zone(root, "Head", "Head", {0, 1.2f, 0});
         head.addComponent<SphereCollider>(SphereColliderDesc{.radius = 0.3f});
         GameObject& body = zone(root, "Body", "Target", {0, 0, 0});
-        body.addComponent<CapsuleCollider>(CapsuleColliderDesc{.radius = 0.4f, .height = 2, .direction = Axis::Z});
+        body.addComponent<CapsuleCollider>(
+            CapsuleColliderDesc{.radius = 0.4f, .height = 2, .direction = Axis::Z});
         GameObject* camera = withCamera ? &killCamera(root) : &make("NoCamera", Vec3{0}, &root.transform());
         if (!withCamera) camera->setActive(false);
         GameObject& hidden = make("Antlers", Vec3{0}, &root.transform());
@@ -113,7 +114,8 @@ TEST_F(DeathCallTest, AfterDeathASecondShotPassesThroughAndTheBodyStays) {
 
     EXPECT_TRUE(shoot({0, 1.2f, -10}).empty());
     EXPECT_TRUE(shoot({0, 0, -10}).empty());
-    for (Collider* c : deer.root->getComponentsInChildren<Collider>(true)) EXPECT_FALSE(c->enabled()) << c->typeName();
+    for (Collider* c : deer.root->getComponentsInChildren<Collider>(true))
+        EXPECT_FALSE(c->enabled()) << c->typeName();
     tail.setActive(true);
     EXPECT_FALSE(tailBox.enabled());
     EXPECT_TRUE(deer.root->getComponent<Rigidbody>()->isKinematic());

@@ -48,7 +48,7 @@ TEST_F(DeerAnimationTest, IdleAndEatCycleRunsFourSecondsIdleThenTwoSecondsEat) {
         float at; // seconds after start
         const char* clip;
     };
-    const Mark marks[] = {{0.5f, "Idle"}, {3.9f, "Idle"}, {4.5f, "Eat"}, {5.9f, "Eat"},
+    const Mark marks[] = {{0.5f, "Idle"}, {3.9f, "Idle"}, {4.5f, "Eat"},  {5.9f, "Eat"},
                           {6.5f, "Idle"}, {9.9f, "Idle"}, {10.5f, "Eat"}, {12.5f, "Idle"}};
     float now = 0;
     for (const Mark& m : marks) {

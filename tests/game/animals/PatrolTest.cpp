@@ -39,7 +39,8 @@ protected:
     // Children 0..3 of a Patrol animal: a body zone, a head zone, the kill camera, an extra object.
     void rig(GameObject& animal, bool withCamera = true) {
         GameObject& body = zone(animal, "Body", "Target", {0, 1, 0});
-        body.addComponent<CapsuleCollider>(CapsuleColliderDesc{.radius = 0.4f, .height = 2, .direction = Axis::Z});
+        body.addComponent<CapsuleCollider>(
+            CapsuleColliderDesc{.radius = 0.4f, .height = 2, .direction = Axis::Z});
         GameObject& head = zone(animal, "Head", "Head", {0, 2, 0.8f});
         head.addComponent<SphereCollider>(SphereColliderDesc{.radius = 0.3f});
         if (withCamera)
@@ -248,8 +249,9 @@ TEST_F(PatrolTest, HerdRhythmWalksTenSecondsPausesFiveRunsFiveAndStartsOver) {
         bool autoBraking;
     };
     const Mark marks[] = {
-        {5, "Walk", 1, false}, {9.9f, "Walk", 1, false}, {10.1f, "Idle", 0, true}, {14.9f, "Idle", 0, true},
-        {15.1f, "Run", 4, false}, {19.9f, "Run", 4, false}, {20.5f, "Walk", 1, false}, {30.5f, "Idle", 0, true},
+        {5, "Walk", 1, false},     {9.9f, "Walk", 1, false}, {10.1f, "Idle", 0, true},
+        {14.9f, "Idle", 0, true},  {15.1f, "Run", 4, false}, {19.9f, "Run", 4, false},
+        {20.5f, "Walk", 1, false}, {30.5f, "Idle", 0, true},
     };
     float now = 0;
     for (const Mark& m : marks) {
@@ -274,13 +276,18 @@ TEST_F(PatrolTest, HerdRouteLoops) {
     GameObject& b = point({3, 0, 3});
     herd.points = {&a, &b};
     frames(1);
-    auto closeTo = [&](GameObject& p) { return flatDistance(w.root->transform().position(), p.transform().position()) < 0.6f; };
+    auto closeTo = [&](GameObject& p) {
+        return flatDistance(w.root->transform().position(), p.transform().position()) < 0.6f;
+    };
     bool reachedA = false, reachedB = false, backAtA = false;
     for (int k = 0; k < 1500 && !backAtA; ++k) { // 30 s at walking speed 1
         frames(1);
-        if (!reachedA) reachedA = closeTo(a);
-        else if (!reachedB) reachedB = closeTo(b);
-        else backAtA = closeTo(a);
+        if (!reachedA)
+            reachedA = closeTo(a);
+        else if (!reachedB)
+            reachedB = closeTo(b);
+        else
+            backAtA = closeTo(a);
     }
     EXPECT_TRUE(reachedA);
     EXPECT_TRUE(reachedB);
@@ -417,7 +424,8 @@ TEST_F(PatrolTest, SingleWaypointIsKeptAndLogsIndexZeroEachFrameWithinReach) {
     testing_support::LogCapture log;
     frames(10);
     int lines = 0;
-    for (const auto& line : log.lines) lines += line.text == "criminal index 0";
+    for (const auto& line : log.lines)
+        lines += line.text == "criminal index 0";
     EXPECT_EQ(lines, 10);
     EXPECT_EQ(walk.index, 0);
 }

@@ -16,10 +16,12 @@ protected:
         auto& dieSource = make("PlayerDieSource").addComponent<AudioSource>();
         auto& manager = sounds.addComponent<game::SoundManager>();
         manager.PlayerDiee = &dieSource;
-        manager.playerdieSound = AudioClip::create(AudioClipDesc{.name = "playerDie", .samples16 = std::vector<int16_t>(4410, 100)});
+        manager.playerdieSound = AudioClip::create(
+            AudioClipDesc{.name = "playerDie", .samples16 = std::vector<int16_t>(4410, 100)});
 
         GameObject& rexObject = make("Rex", {0, 0, 0});
-        rexObject.addComponent<SphereCollider>(SphereColliderDesc{.center = {0, 1, 0}, .radius = 2, .isTrigger = true});
+        rexObject.addComponent<SphereCollider>(
+            SphereColliderDesc{.center = {0, 1, 0}, .radius = 2, .isTrigger = true});
         rex = &rexObject.addComponent<Animator>(AnimatorDesc{.controller = triggerController()});
         rexObject.addComponent<game::collRex>();
     }

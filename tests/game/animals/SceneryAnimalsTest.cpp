@@ -182,7 +182,8 @@ protected:
         return index;
     }
     void unlock(int level) {
-        for (int k = 0; k < level; ++k) gm().SetLevelUnlock();
+        for (int k = 0; k < level; ++k)
+            gm().SetLevelUnlock();
     }
 };
 

@@ -89,7 +89,8 @@ TEST_F(SpawningTest, SmartSpawnerKeepsCheckingWhileTheWaveIsFull) {
     frames(1);
     seconds(10.2f); // the sixth check is due at 10 s, plus a frame per wait
     int checks = 0;
-    for (const auto& line : log.lines) checks += line.text == "Coroutine Called";
+    for (const auto& line : log.lines)
+        checks += line.text == "Coroutine Called";
     EXPECT_EQ(checks, 6) << "at 0, 2, 4, 6, 8 and 10 s";
     EXPECT_TRUE(log.contains("gos 2 Deer"));
     EXPECT_TRUE(spawned().empty());
