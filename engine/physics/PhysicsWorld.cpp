@@ -551,6 +551,11 @@ void WorldImpl::resolveMembership(ColliderSlot& slot) {
     BodySlot* wantBody = (target && primitive && !slot.isTrigger()) ? target : nullptr;
     BodySlot* wantRide = wantBody ? nullptr : target;
     const bool wantObject = !wantBody && kind != ColliderShape::Wheel;
+    if (kind == ColliderShape::Wheel && !wantRide && !slot.reportedNoBody) {
+        slot.reportedNoBody = true;
+        logWarning("WheelCollider on {}: no Rigidbody on it or above it; the wheel does nothing",
+                   slot.collider->gameObject().path());
+    }
     if (slot.body == wantBody && slot.riding == wantRide && (slot.object != nullptr) == wantObject) return;
 
     detachFromBody(slot);
@@ -569,11 +574,6 @@ void WorldImpl::resolveMembership(ColliderSlot& slot) {
         } else {
             wantRide->riders.push_back(&slot);
         }
-    }
-    if (kind == ColliderShape::Wheel && !wantRide && !slot.reportedNoBody) {
-        slot.reportedNoBody = true;
-        logWarning("WheelCollider on {}: no Rigidbody on it or above it; the wheel does nothing",
-                   slot.collider->gameObject().path());
     }
     slot.stamp = 0;
 }
@@ -653,14 +653,12 @@ void WorldImpl::enterWorld(BodySlot& body) {
     m_world->addRigidBody(body.body.get(), static_cast<int>(filterGroup(layer)), static_cast<int>(m_layerMasks[layer]));
     // addRigidBody gives every dynamic body the world's gravity.
     if (!body.rigidbody->useGravity()) body.body->setGravity(btVector3(0, 0, 0));
-    if (body.vehicle) m_world->addAction(body.vehicle.get());
     body.inBulletWorld = true;
     body.layerBuilt = layer;
 }
 
 void WorldImpl::leaveWorld(BodySlot& body) {
     if (!body.inBulletWorld) return;
-    if (body.vehicle) m_world->removeAction(body.vehicle.get());
     m_world->removeRigidBody(body.body.get());
     body.inBulletWorld = false;
 }

@@ -3,6 +3,10 @@
 // Bullet's suspension stiffness and damping are per kilogram of chassis; the wheel's settings are
 // in N/m and N*s/m, so they are divided by the body's mass. Its brake is an impulse per step; the
 // wheel's brake is a torque.
+//
+// The vehicle is updated before each step rather than as one of Bullet's actions after it: run
+// after the step, its suspension impulse would stand in the body's velocity (a car at rest would
+// read g x dt upwards) until the next step's gravity took it out again.
 #include <cmath>
 
 #include "engine/physics/PhysicsInternal.h"
@@ -78,7 +82,6 @@ WheelCollider& wheelOf(const ColliderSlot& s) { return static_cast<WheelCollider
 void WorldImpl::rebuildVehicle(BodySlot& body) {
     body.vehicleDirty = false;
     if (body.vehicle) {
-        if (body.inBulletWorld) m_world->removeAction(body.vehicle.get());
         body.vehicle.reset();
         body.raycaster.reset();
     }
@@ -117,7 +120,6 @@ void WorldImpl::rebuildVehicle(BodySlot& body) {
     for (int i = 0; i < body.vehicle->getNumWheels(); ++i) body.vehicle->updateWheelTransform(i, false);
     for (ColliderSlot* w : body.wheels)
         w->wheelPosition = toVec(body.vehicle->getWheelInfo(w->wheelIndex).m_worldTransform.getOrigin());
-    if (body.inBulletWorld) m_world->addAction(body.vehicle.get());
     body.body->forceActivationState(DISABLE_DEACTIVATION);
 }
 
@@ -127,7 +129,7 @@ void WorldImpl::applyWheelInputs(BodySlot& body, float seconds) {
     const float mass = body.rigidbody->mass();
     int grounded = 0;
     for (ColliderSlot* w : body.wheels)
-        if (w->wheelIndex >= 0 && v.getWheelInfo(w->wheelIndex).m_raycastInfo.m_isInContact) ++grounded;
+        if (w->wheelIndex >= 0 && w->wheelGrounded) ++grounded;
     for (ColliderSlot* w : body.wheels) {
         if (w->wheelIndex < 0) continue;
         const WheelCollider& wheel = wheelOf(*w);
@@ -144,35 +146,44 @@ void WorldImpl::applyWheelInputs(BodySlot& body, float seconds) {
         const float steer = std::isfinite(wheel.steerAngle()) ? glm::radians(wheel.steerAngle()) : 0.0f;
         v.setSteeringValue(steer, w->wheelIndex);
 
-        // Bullet's brake only cancels the speed a step has already gained, so a braked body on a
-        // slope creeps downhill by what gravity adds during the next step. A nearly stopped,
-        // braked wheel therefore also pushes back against its share of the downhill pull, up to
-        // what its brake can hold.
-        if (brakeForce <= 0 || grounded == 0 || !info.m_raycastInfo.m_isInContact || chassis.getInvMass() == 0) continue;
+        // Bullet's tyre impulses only cancel the speed a step has already gained, so a body standing
+        // on a slope creeps downhill by what gravity adds during the next step. A grounded wheel
+        // that is nearly still therefore also pushes back against its share of the downhill pull:
+        // sideways always (up to its grip), along its heading when braked (up to its brake).
+        if (grounded == 0 || !w->wheelGrounded || chassis.getInvMass() == 0) continue;
         const btVector3 normal = info.m_raycastInfo.m_contactNormalWS;
         btVector3 forward = normal.cross(info.m_raycastInfo.m_wheelAxleWS);
         if (forward.length2() < 1e-12f) continue;
         forward.normalize();
+        const btVector3 side = forward.cross(normal);
         const btVector3 at = info.m_raycastInfo.m_contactPointWS - chassis.getCenterOfMassPosition();
-        if (std::abs(chassis.getVelocityInLocalPoint(at).dot(forward)) > 0.5f) continue;
-        const float pull = (mass / static_cast<float>(grounded)) * chassis.getGravity().dot(forward);
-        const float hold = std::clamp(-pull, -brakeForce, brakeForce);
-        chassis.applyForce(forward * hold, at);
+        const btVector3 slip = chassis.getVelocityInLocalPoint(at);
+        const btVector3 pull = chassis.getGravity() * (mass / static_cast<float>(grounded));
+        btVector3 hold(0, 0, 0);
+        if (std::abs(slip.dot(side)) < 0.5f) {
+            const float grip = wheel.settings().friction * std::abs(pull.dot(normal));
+            hold += side * std::clamp(-pull.dot(side), -grip, grip);
+        }
+        if (brakeForce > 0 && std::abs(slip.dot(forward)) < 0.5f)
+            hold += forward * std::clamp(-pull.dot(forward), -brakeForce, brakeForce);
+        chassis.applyForce(hold, at);
     }
+    if (body.inBulletWorld && chassis.getInvMass() > 0) v.updateVehicle(seconds);
 }
 
 void WorldImpl::readWheels(BodySlot& body, float seconds) {
     btRaycastVehicle& v = *body.vehicle;
     for (ColliderSlot* w : body.wheels) {
         if (w->wheelIndex < 0) continue;
-        v.updateWheelTransform(w->wheelIndex, false);
         const btWheelInfo& info = v.getWheelInfo(w->wheelIndex);
+        // Read before updateWheelTransform, which clears the contact flag.
+        w->wheelGrounded = info.m_raycastInfo.m_isInContact;
+        v.updateWheelTransform(w->wheelIndex, false);
         w->wheelPosition = toVec(info.m_worldTransform.getOrigin());
         w->wheelSpin = info.m_rotation;
         w->wheelSteer = info.m_steering;
         // Bullet damps its per-step rotation by 1% after adding it.
         w->wheelSpinRate = seconds > 0 ? info.m_deltaRotation / (0.99f * seconds) : 0.0f;
-        w->wheelGrounded = info.m_raycastInfo.m_isInContact;
     }
 }
 
