@@ -372,9 +372,12 @@ std::shared_ptr<engine::AnimatorController> animalController(AnimalKind kind, co
     c->addState({.name = "Dead", .clip = engine::makeDeathClip({.parts = p, .rollPart = prefix + "Body", .sink = 0.3f})});
     c->addState({.name = "Attack", .clip = engine::makeAttackClip({.parts = p})});
     c->setDefaultState(kind == AnimalKind::Herd || kind == AnimalKind::HerdRunner ? "Walk" : "Idle");
-    for (const char* t : {"Idle", "Walk", "Run", "Attack"})
-        c->addTransition({.from = std::string(engine::AnimatorController::kAnyState), .to = t, .conditions = {{.parameter = t}}});
-    // Death is final: nothing leaves it.
+    // The living states switch among themselves; death is final: nothing leaves it (a trigger left
+    // over from before the death must not pull the animal back up).
+    const char* living[] = {"Idle", "Walk", "Run", "Attack"};
+    for (const char* from : living)
+        for (const char* to : living)
+            if (std::string_view(from) != to) c->addTransition({.from = from, .to = to, .conditions = {{.parameter = to}}});
     for (const char* from : {"Idle", "Walk", "Run", "Attack"})
         c->addTransition({.from = from, .to = "Dead", .conditions = {{.parameter = "Dead"}}, .duration = 0.15f});
     return c;

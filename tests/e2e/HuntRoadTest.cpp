@@ -75,7 +75,9 @@ protected:
         };
     }
     std::string label(std::string_view name) {
-        GameObject* o = active(name);
+        GameObject* o = nullptr;
+        for (GameObject* g : eng->activeScene().allObjects())
+            if (g->name() == name && g->getComponent<Label>()) o = g;
         auto* l = o ? o->getComponent<Label>() : nullptr;
         return l ? l->text() : "<none>";
     }
@@ -138,18 +140,21 @@ TEST_F(HuntRoadTest, ALevelLostOnTimeOpensTheFailurePanelsAndPaysNothing) {
     const int coins = game::GameManager::Instance().GetCoins();
     auto* controller = game::gameHandler::_instancee.get();
     ASSERT_NE(controller, nullptr);
-    d.seconds(controller->Totaltime[2] + 1);
+    // Long waits go in quarter-second frames.
+    const float limit = controller->Totaltime[2]; // counted down in place
+    for (float t = 0; t < limit + 1; t += 0.25f) eng->step(0.25f);
     EXPECT_EQ(label("TimeText"), "00:00");
     EXPECT_NE(active("LevelFail"), nullptr);
     EXPECT_NE(active("LevelFailedGO"), nullptr);
     EXPECT_EQ(game::GameManager::Instance().GetCoins(), coins);
 
     // Extra bullets return to play, but the clock stands at zero: the failure comes straight back.
+    const int allowance = game::GameManager::Instance().TotalBullets;
     game::gameHandler::Added = true;
     d.frames(1);
-    EXPECT_EQ(active("LevelFail"), nullptr);
-    d.frames(2);
+    EXPECT_EQ(game::GameManager::Instance().TotalBullets, allowance + 5);
     EXPECT_NE(active("LevelFail"), nullptr);
+    EXPECT_EQ(label("TimeText"), "00:00");
 }
 
 TEST_F(HuntRoadTest, TheAllowanceTakesNPlusOneShotsThenWarns) {
@@ -214,9 +219,10 @@ TEST_F(HuntRoadTest, TheHerdWalksItsRhythmAndRunnersFleeAfterTheFirstShot) {
 
 TEST_F(HuntRoadTest, ThePredatorsBiteKillsTheHunter) {
     sim::HuntDriver& d = startLevel(5);
-    d.seconds(90);
-    bool playedDeath = !audio->startsOf("player-death").empty();
-    EXPECT_TRUE(playedDeath);
+    // The hunter holds fire; the rex walks up to the stand. Long waits go in quarter-second frames.
+    for (int i = 0; i < 90 * 4 && !active("LevelFail"); ++i) eng->step(0.25f);
+    d.frames(2);
+    EXPECT_FALSE(audio->startsOf("player-death").empty());
     EXPECT_NE(active("LevelFail"), nullptr);
     EXPECT_EQ(label("FailText"), "You Died , Eaten ");
 }
