@@ -16,6 +16,7 @@
 #include "engine/ui/TouchControls.h"
 #include "game/animals/DeerDeathAndAnimHandler.h"
 #include "game/animals/Patrol.h"
+#include "game/animals/Patrol1.h"
 #include "game/hunt/PlayScreenController.h"
 #include "game/loading/LoadingManager.h"
 #include "game/menus/SoundManager.h"
@@ -147,7 +148,8 @@ void gameHandler::start() {
     chooseRifleRig();
     engine().clock().setTimeScale(1);
     Patrol::Escape = false;
-    // A deer escape belongs to the level it happened in.
+    // An escape belongs to the level it happened in.
+    Patrol1::Escape = false;
     DeerDeathAndAnimHandler::Escape = false;
     FLAGgg = 0;
     setText(LevelInfo1Text, "");
