@@ -3,6 +3,7 @@
 //   wildscope                                   play, from the game's first scene
 //   wildscope --scene NAME                      play from another scene
 //   wildscope --screenshot FILE [--frames N]    render N frames offscreen, write FILE (PNG), exit
+//             [--tap WIDGET]...                 pressing these widgets on the way (frame 10, 30, ...)
 //
 // Everything else is the engine's and the content's: this file makes the window, the renderer,
 // the audio device and the engine, then runs frames (events, engine step, present) until closed.
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "content/Scenes.h"
 #include "content/art/Art.h"
@@ -42,6 +44,7 @@ struct Options {
     bool fullscreen = false;
     uint64_t seed = 0; // 0: from the clock (play); captures use 1
     std::optional<std::filesystem::path> dataFolder{};
+    std::vector<std::string> taps{};
 };
 
 int usage(const char* why) {
@@ -49,7 +52,8 @@ int usage(const char* why) {
     std::fprintf(stderr,
                  "usage: wildscope [--scene NAME] [--fullscreen] [--width W] [--height H] [--quality 0..2]\n"
                  "                 [--data-folder DIR] [--seed N]\n"
-                 "       wildscope --screenshot FILE [--frames N] [--scene NAME] [--width W] [--height H]\n");
+                 "       wildscope --screenshot FILE [--frames N] [--scene NAME] [--width W] [--height H]\n"
+                 "                 [--quality 0..2] [--seed N] [--tap WIDGET]...\n");
     return 2;
 }
 
@@ -83,6 +87,8 @@ std::optional<Options> parse(int argc, char** argv, const char*& why) {
             o.quality = int(v);
         } else if (a == "--seed" && hasValue && parseInt(argv[++i], 1, 0x7fffffff, v)) {
             o.seed = uint64_t(v);
+        } else if (a == "--tap" && hasValue) {
+            o.taps.push_back(argv[++i]);
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else {
@@ -117,7 +123,8 @@ int capture(const Options& o) {
     const std::string scene = startScene(o, engine);
     if (!engine.loadScene(scene, true)) return 1;
     const bool ok = engine::captureFrames(engine, {.file = *o.screenshot, .frames = o.frames, .frameTime = 1.0f / 60,
-                                                   .width = o.width, .height = o.height, .qualityLevel = o.quality});
+                                                   .width = o.width, .height = o.height, .qualityLevel = o.quality,
+                                                   .taps = o.taps});
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     return ok ? 0 : 1;

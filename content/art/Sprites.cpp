@@ -44,8 +44,8 @@ float ticks(float x, float y) {
 } // namespace
 
 const std::vector<std::string_view>& spriteNames() {
-    static const std::vector<std::string_view> names{"crosshair", "crosshair-detected", "scope", "bullet",
-                                                     "round", "ring", "fire"};
+    static const std::vector<std::string_view> names{"crosshair", "crosshair-detected", "scope", "bullet", "round",
+                                                     "ring", "fire", "button", "zoom-handle", "dot"};
     return names;
 }
 
@@ -98,6 +98,22 @@ engine::SpriteImage makeSprite(std::string_view name) {
                               (std::abs(y - 0.5f) < 0.02f && r < 0.38f);
             return mark ? 0.0f : 0.85f;
         });
+    if (name == "button")
+        return paint(192, 64, [](float x, float y) {
+            // A rounded rectangle: corners of radius 0.25 of the height.
+            const float px = x * 3, r = 0.25f;
+            const float dx = std::max(std::max(r - px, px - (3 - r)), 0.0f), dy = std::max(std::max(r - y, y - (1 - r)), 0.0f);
+            return std::clamp((r - std::hypot(dx, dy)) / 0.02f, 0.0f, 1.0f);
+        });
+    if (name == "zoom-handle")
+        return paint(64, 64, [](float x, float y) {
+            const float r = std::hypot(x - 0.5f, y - 0.5f);
+            if (r > 0.48f) return 0.0f;
+            const bool grip = std::abs(x - 0.5f) < 0.25f && (std::abs(y - 0.4f) < 0.025f || std::abs(y - 0.5f) < 0.025f ||
+                                                            std::abs(y - 0.6f) < 0.025f);
+            return grip ? 0.45f : 1.0f;
+        });
+    if (name == "dot") return paint(32, 32, [](float x, float y) { return disc(x, y, 0.5f, 0.5f, 0.45f); });
     engine::logError("art: no sprite named \"{}\"", name);
     return {};
 }

@@ -11,6 +11,9 @@
 //   "round"              128 x 128: a filled disc with a soft edge
 //   "ring"               128 x 128: a circle outline
 //   "fire"               128 x 128: a disc with a target mark cut out (the fire button)
+//   "button"             192 x 64: a rounded rectangle
+//   "zoom-handle"        64 x 64: a knob with grip lines
+//   "dot"                32 x 32: a small disc
 #include <string_view>
 #include <vector>
 

@@ -6,8 +6,21 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
+
+void applyCaptureTaps(Engine& engine, const CaptureDesc& desc, int frame) {
+    if (frame < 10 || (frame - 10) % 20 != 0) return;
+    const size_t tap = size_t((frame - 10) / 20);
+    if (tap >= desc.taps.size()) return;
+    GameObject* target = engine.find(desc.taps[tap]);
+    if (!target) {
+        logWarning("capture: no widget \"{}\" to press at frame {}", desc.taps[tap], frame);
+        return;
+    }
+    engine.subsystem<UiSystem>().clickWidget(*target);
+}
 
 bool captureFrames(Engine& engine, const CaptureDesc& desc) {
     auto window = Window::create({.title = "Wildscope capture", .width = desc.width, .height = desc.height,
@@ -22,6 +35,7 @@ bool captureFrames(Engine& engine, const CaptureDesc& desc) {
     std::vector<uint8_t> pixels;
     const int frames = std::max(desc.frames, 1);
     for (int i = 0; i < frames; ++i) {
+        applyCaptureTaps(engine, desc, i);
         window->pollEvents(engine);
         // A hidden window has no focus to lose: the capture runs every frame.
         engine.step(desc.frameTime);

@@ -7,6 +7,8 @@
 // Headless machines: set SDL_VIDEODRIVER=offscreen (EGL on Mesa's software renderer, no X) or
 // run under xvfb-run.
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 
@@ -19,10 +21,18 @@ struct CaptureDesc {
     int width = 1280;              // window size, screen units
     int height = 720;
     int qualityLevel = -1;         // 0..2 to force one; -1 keeps the game's
+    // Widgets to press, by object name or path, through the real input path (a press and a
+    // release at the widget's centre): the first at frame 10, the next 20 frames later, and so on.
+    // A widget that is not on screen at its turn is logged and skipped.
+    std::vector<std::string> taps{};
 };
 
 // Runs the frames on `engine` (whose scene is loaded) and writes the PNG. False, with a log line,
 // when the window, the renderer or the file fails.
 bool captureFrames(Engine& engine, const CaptureDesc& desc);
+
+// The presses of a capture that fall due before frame `frame` (0-based) is stepped. A test that
+// replays a capture headless calls this before each step, so its engine sees the same input.
+void applyCaptureTaps(Engine& engine, const CaptureDesc& desc, int frame);
 
 } // namespace engine
