@@ -37,8 +37,12 @@ ColliderSlot* hitSlot(const btCollisionWorld::LocalRayResult& r) {
 }
 
 btVector3 worldNormal(const btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) {
-    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    const btMatrix3x3& basis = r.m_collisionObject->getWorldTransform().getBasis();
+    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : basis * r.m_hitNormalLocal;
+    // A scaled mesh reports the normal of its unscaled triangle: normals scale inversely.
+    const btCollisionShape* shape = r.m_collisionObject->getCollisionShape();
+    if (shape->getShapeType() == SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE)
+        n = basis * ((basis.transpose() * n) / shape->getLocalScaling());
     const btScalar length = n.length();
     return length > 0 ? n / length : n;
 }
