@@ -124,6 +124,7 @@ struct BuildState {
     Ref<game::LevelsOnOffMAnager> levels;
     HuntUi ui;
     std::vector<Ref<GameObject>> rifleRigs;
+    std::vector<Ref<GameObject>> routeGroups;
 };
 
 float heightAt(const BuildState& s, Vec2 xz) {
@@ -522,6 +523,7 @@ void buildLevels(Scene& scene, BuildState& s) {
     GameObject& levels = scene.createObject("Levels");
     GameObject& routes = scene.createObject("Routes");
     std::vector<Ref<GameObject>> groups(kLevelCount);
+    s.routeGroups.assign(kLevelCount, {});
     engine::MeshBuilder water;
     water.cylinder(1, 1, 0.2f, 24, engine::Mat4(1), Vec4(0.2f, 0.4f, 0.6f, 0.7f));
     const auto waterMesh = water.build("escape water");
@@ -530,6 +532,7 @@ void buildLevels(Scene& scene, BuildState& s) {
         group.setActive(false);
         groups[static_cast<size_t>(level.number)] = group;
         GameObject& levelRoutes = scene.createObject("Level" + std::to_string(level.number), &routes.transform());
+        s.routeGroups[static_cast<size_t>(level.number)] = levelRoutes;
         int index = 0;
         for (const AnimalSpot& spot : level.animals) buildAnimal(scene, s, &group.transform(), level, spot, index++, &levelRoutes.transform());
         if (level.escape) {
@@ -565,10 +568,14 @@ public:
     Ref<engine::Label> objective;
     Ref<GameObject> overview;
     Ref<GameObject> player;
+    std::vector<Ref<GameObject>> routes; // by level number: route points and escape zones
 
 protected:
     void start() override {
         const int number = game::GameManager::Instance().CurrentLevelNumber;
+        // Only the running level's escape zones watch for runners.
+        for (size_t i = 0; i < routes.size(); ++i)
+            if (routes[i]) routes[i]->setActive(static_cast<int>(i) == number);
         const LevelLayout* level = layout ? layout->level(number) : nullptr;
         if (!level) {
             engine::logError("hunt scene \"{}\": no layout for level {}", engine().activeScene().name(), number);
@@ -598,7 +605,8 @@ protected:
     void update() override {
         game::gameHandler* controller = game::gameHandler::_instancee.get();
         if (overview)
-            if (auto* cam = overview->getComponent<engine::Camera>()) cam->setEnabled(!game::gameHandler::ObjDone);
+            if (auto* cam = overview->getComponent<engine::Camera>())
+                cam->setEnabled(!game::gameHandler::ObjDone || (controller && controller->isComleted));
         if (!controller || controller->isComleted || m_defeated) return;
         bool defeated = false;
         if (player)
@@ -715,7 +723,10 @@ void buildHuntScene(engine::SceneBuild& build, const Environment& environment) {
     build.step([&scene, state] { buildWorld(scene, *state); });
     build.step([&scene, state] { buildPlayer(scene, *state); });
     build.step([&scene, state] { buildControllers(scene, *state); });
-    build.step([&scene, state] { buildLevels(scene, *state); });
+    build.step([&scene, state] {
+        buildLevels(scene, *state);
+        if (auto* setup = state->controller->gameObject().getComponent<HuntLevelSetup>()) setup->routes = state->routeGroups;
+    });
     build.step([&scene, state] {
         auto& nav = scene.engine().subsystem<engine::NavMeshWorld>();
         nav.build(scene, engine::NavBakeSettings{.cellSize = 1.0f, .cellHeight = 0.2f, .agentRadius = 0.6f});

@@ -4,6 +4,7 @@
 #include "engine/markers/Markers.h"
 #include "engine/physics/Physics.h"
 #include "game/animals/KillCounting.h"
+#include "game/animals/DeerDeathAndAnimHandler.h"
 #include "game/animals/Patrol1.h"
 #include "game/state/GameManager.h"
 #include "game/util/Scene.h"
@@ -41,6 +42,8 @@ void deathCall::Dead() {
 
     // A herd walker killed here stops walking and goes limp: its own death step runs next frame.
     if (auto* walker = animal.getComponent<Patrol1>()) walker->Dead = true;
+    // A deer falls: its handler plays the death pose and clears the body away.
+    if (auto* deer = animal.getComponent<DeerDeathAndAnimHandler>()) deer->IsDeath = true;
 }
 
 void deathCall::Cameraa() {

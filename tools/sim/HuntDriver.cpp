@@ -119,7 +119,7 @@ bool HuntDriver::aim(const std::function<std::optional<Vec3>()>& target, float t
             error = {local.x >= 0 ? m_settings.screen.x : -m_settings.screen.x, 0}; // behind: turn round
         }
         if (std::abs(error.x) <= tolerancePixels && std::abs(error.y) <= tolerancePixels) {
-            if (++steady >= 4) return true;
+            if (++steady >= m_steadyFrames) return true;
             frames(1);
             spent += dt;
             continue;
@@ -140,8 +140,8 @@ bool HuntDriver::aim(const std::function<std::optional<Vec3>()>& target, float t
         const Vec2 pixels{yaw * zoom / (30 * dt), -m_pitchSign * pitch * zoom / (30 * dt)};
         drag(pixels, 4);
         // Let the rig swing round before looking again.
-        frames(45);
-        spent += dt * 51;
+        frames(m_settleFrames);
+        spent += dt * static_cast<float>(m_settleFrames + 6);
     }
     return false;
 }
@@ -173,10 +173,15 @@ std::vector<Quarry> quarries(engine::Engine& e, Vec3 eye) {
         engine::Transform* head = a.transform().find("Model/Body/Neck/Head");
         engine::Transform* body = a.transform().find("Model/Body");
         if (!head || !body) continue;
+        if (body->up().y < 0.6f) continue; // lying on its side: already down
         Quarry q{&a, head->position(), body->position(), glm::length(body->position() - eye), false};
         out.push_back(q);
     }
-    std::sort(out.begin(), out.end(), [](const Quarry& x, const Quarry& y) { return x.distance < y.distance; });
+    // A predator coming for the stand goes first; then the nearest.
+    auto danger = [](const Quarry& q) { return q.animal->name().rfind("rex", 0) == 0 ? 0 : 1; };
+    std::sort(out.begin(), out.end(), [&](const Quarry& x, const Quarry& y) {
+        return danger(x) != danger(y) ? danger(x) < danger(y) : x.distance < y.distance;
+    });
     return out;
 }
 } // namespace
@@ -227,17 +232,22 @@ LevelRun HuntBot::play(float maxGameSeconds) {
         if (slider && std::abs(slider->value() - wantZoom) > 0.2f) m_driver.setZoom(wantZoom);
         engine::Ref<GameObject> animal(q.animal);
         // Still animals take a head shot; walking ones the surer body shot.
-        const bool still = [&] {
-            const Vec3 before = q.body;
-            m_driver.frames(10);
-            return animal && glm::length(animal->transform().find("Model/Body")->position() - before) < 0.02f;
-        }();
+        const Vec3 before = q.body;
+        m_driver.frames(10);
+        if (!animal) continue;
+        const Vec3 velocity = (animal->transform().find("Model/Body")->position() - before) / (10 * (1.0f / 60));
+        const bool still = glm::length(velocity) < 0.1f;
         const char* part = still ? "Model/Body/Neck/Head" : "Model/Body";
-        auto target = [animal, part]() -> std::optional<Vec3> {
+        // A moving animal is led by a little: the rifle swings after the drag.
+        auto target = [animal, part, velocity]() -> std::optional<Vec3> {
             if (!animal || animal->compareTag("Dead")) return std::nullopt;
             engine::Transform* t = animal->transform().find(part);
-            return t ? std::optional<Vec3>(t->position()) : std::nullopt;
+            if (!t || t->up().y < 0.6f) return std::nullopt;
+            return t->position() + velocity * 0.1f;
         };
+        // A moving animal is fired at as soon as it crosses the crosshair; a still one once the
+        // view has settled on it.
+        m_driver.setAimPatience(still ? 4 : 1, still ? 40 : 24);
         // The zone's size on screen decides how close is close enough.
         float tolerance = 6;
         if (auto centre = m_driver.onScreen(*target())) {

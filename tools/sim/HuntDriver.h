@@ -43,12 +43,19 @@ public:
     // Turns the rifle until `target()` shows within `tolerancePixels` of the crosshair and stays
     // there; the target is asked again every frame (it may move). False after `maxSeconds`.
     bool aim(const std::function<std::optional<engine::Vec3>()>& target, float tolerancePixels, float maxSeconds);
+    // Frames the target must stay in the crosshair, and frames to let the view settle after a drag.
+    void setAimPatience(int steadyFrames, int settleFrames) {
+        m_steadyFrames = steadyFrames;
+        m_settleFrames = settleFrames;
+    }
 
 private:
     engine::Engine& m_engine;
     DriverSettings m_settings;
     int64_t m_nextTouch = 1;
     float m_pitchSign = 1; // learned: whether dragging down turns the view down
+    int m_steadyFrames = 4;
+    int m_settleFrames = 40;
 };
 
 // What one bot run of a level came to.
