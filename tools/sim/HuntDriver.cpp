@@ -126,7 +126,8 @@ bool HuntDriver::aim(const std::function<std::optional<Vec3>()>& target, float t
         }
         steady = 0;
         // A wrong guess of which way a vertical drag turns shows as a growing vertical error.
-        if (haveLast && std::abs(error.y) > std::abs(lastErrorY) * 1.3f && std::abs(error.y) > tolerancePixels * 2)
+        if (glm::length(m_lead) == 0 && haveLast && std::abs(error.y) > std::abs(lastErrorY) * 1.3f &&
+            std::abs(error.y) > tolerancePixels * 2)
             m_pitchSign = -m_pitchSign;
         lastErrorY = error.y;
         haveLast = true;
@@ -134,8 +135,14 @@ bool HuntDriver::aim(const std::function<std::optional<Vec3>()>& target, float t
         float zoom = 1;
         if (GameObject* s = findActive(m_engine, "ZoomSlider"))
             if (auto* slider = s->getComponent<engine::Slider>()) zoom = std::max(0.1f, slider->value());
-        const float yaw = glm::degrees(std::atan(error.x / focal));
-        const float pitch = glm::degrees(std::atan(error.y / focal));
+        // Drag for where a moving target will be when the view has swung round.
+        Vec2 aimError = error;
+        if (glm::length(m_lead) > 0 && local.z > 0.1f) {
+            const float settle = static_cast<float>(m_settleFrames + 6) * dt;
+            if (const auto ahead = onScreen(*world + m_lead * settle)) aimError = *ahead - crosshair();
+        }
+        const float yaw = glm::degrees(std::atan(aimError.x / focal));
+        const float pitch = glm::degrees(std::atan(aimError.y / focal));
         // The rifle turns by the drag x 30 x frame seconds / zoom degrees per pixel.
         const Vec2 pixels{yaw * zoom / (30 * dt), -m_pitchSign * pitch * zoom / (30 * dt)};
         drag(pixels, 4);
@@ -204,6 +211,8 @@ LevelRun HuntBot::play(float maxGameSeconds) {
         }
         if (shown(e, "LevelFail")) {
             run.failed = true;
+            if (GameObject* text = findActive(e, "FailText"))
+                if (auto* l = text->getComponent<engine::Label>()) run.note = l->text();
             break;
         }
         if (shown(e, "UnlockPannel0") || shown(e, "UnlockPannel1")) {
@@ -238,16 +247,16 @@ LevelRun HuntBot::play(float maxGameSeconds) {
         const Vec3 velocity = (animal->transform().find("Model/Body")->position() - before) / (10 * (1.0f / 60));
         const bool still = glm::length(velocity) < 0.1f;
         const char* part = still ? "Model/Body/Neck/Head" : "Model/Body";
-        // A moving animal is led by a little: the rifle swings after the drag.
-        auto target = [animal, part, velocity]() -> std::optional<Vec3> {
+        auto target = [animal, part]() -> std::optional<Vec3> {
             if (!animal || animal->compareTag("Dead")) return std::nullopt;
             engine::Transform* t = animal->transform().find(part);
             if (!t || t->up().y < 0.6f) return std::nullopt;
-            return t->position() + velocity * 0.1f;
+            return t->position();
         };
+        m_driver.setLead(still ? Vec3(0) : velocity);
         // A moving animal is fired at as soon as it crosses the crosshair; a still one once the
         // view has settled on it.
-        m_driver.setAimPatience(still ? 4 : 1, still ? 40 : 24);
+        m_driver.setAimPatience(still ? 4 : 1, still ? 40 : 50);
         // The zone's size on screen decides how close is close enough.
         float tolerance = 6;
         if (auto centre = m_driver.onScreen(*target())) {

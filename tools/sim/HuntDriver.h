@@ -43,6 +43,8 @@ public:
     // Turns the rifle until `target()` shows within `tolerancePixels` of the crosshair and stays
     // there; the target is asked again every frame (it may move). False after `maxSeconds`.
     bool aim(const std::function<std::optional<engine::Vec3>()>& target, float tolerancePixels, float maxSeconds);
+    // The same for a moving target: each drag aims where it will be once the view has settled.
+    void setLead(engine::Vec3 velocity) { m_lead = velocity; }
     // Frames the target must stay in the crosshair, and frames to let the view settle after a drag.
     void setAimPatience(int steadyFrames, int settleFrames) {
         m_steadyFrames = steadyFrames;
@@ -53,9 +55,10 @@ private:
     engine::Engine& m_engine;
     DriverSettings m_settings;
     int64_t m_nextTouch = 1;
-    float m_pitchSign = 1; // learned: whether dragging down turns the view down
+    float m_pitchSign = -1; // whether dragging down turns the view down (-1), checked on still targets
     int m_steadyFrames = 4;
     int m_settleFrames = 40;
+    engine::Vec3 m_lead{0};
 };
 
 // What one bot run of a level came to.
