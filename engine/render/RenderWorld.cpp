@@ -54,6 +54,11 @@ void RenderWorld::setQualityLevel(int level) {
                    std::clamp(level, 0, kQualityLevelCount - 1));
     }
     m_quality = std::clamp(level, 0, kQualityLevelCount - 1);
+    // Keep the game's quality service in step, so its next reading is not taken for a change.
+    if (Services* services = m_engine.findSubsystem<Services>()) {
+        services->quality().setLevel(m_quality);
+        m_followedServiceLevel = services->quality().level();
+    }
 }
 
 std::vector<Camera*> RenderWorld::camerasByDepth() const {

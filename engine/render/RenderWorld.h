@@ -109,8 +109,9 @@ public:
     int screenHeight() const { return m_height; }
 
     // 0 low, 1 medium, 2 high. Out-of-range values are clamped with a warning. Default 1. When the
-    // engine has the Services subsystem, a change of its quality level (QualitySettings::setLevel,
-    // what the game's settings call) is applied at the next Render phase.
+    // engine has the Services subsystem, the two stay in step: this sets the service's level too,
+    // and a change of the service's level (QualitySettings::setLevel, what the game's settings
+    // call) is applied at the next Render phase.
     void setQualityLevel(int level);
     int qualityLevel() const { return m_quality; }
     const QualityLevel& quality() const { return engine::qualityLevel(m_quality); }

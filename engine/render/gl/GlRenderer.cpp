@@ -309,6 +309,8 @@ GlRenderer::~GlRenderer() = default;
 
 int GlRenderer::cachedMeshCount() const { return static_cast<int>(m_impl->meshes.size()); }
 
+void GlRenderer::finish() const { glFinish(); }
+
 // ---- 3. the frame ------------------------------------------------------------------------------
 
 void GlRenderer::Impl::ensureShadowMap(int size) {

@@ -37,6 +37,8 @@ public:
 
     // Meshes with buffers on the GPU.
     int cachedMeshCount() const;
+    // Waits until the GPU has finished every command given so far (benchmarks time whole frames).
+    void finish() const;
 
 private:
     struct Impl;

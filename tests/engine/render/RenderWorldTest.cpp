@@ -169,8 +169,9 @@ TEST_F(RenderWorldTest, QualityLevelsSetResolutionAndFollowTheServices) {
     frame();
     EXPECT_EQ(world.qualityLevel(), 0);
     EXPECT_FLOAT_EQ(world.lastPlan().resolutionScale, qualityLevel(0).resolutionScale);
-    // A direct setting holds until the service changes again.
+    // A direct setting goes to the service as well, so the two agree.
     world.setQualityLevel(2);
+    EXPECT_EQ(services.quality().level(), 2);
     frame();
     EXPECT_EQ(world.qualityLevel(), 2);
     services.quality().setLevel(1);

@@ -1,0 +1,108 @@
+// Frame benchmarks on the GPU renderer at 1280 x 720: the hunt ("DemoScene" in play, after its
+// play button), the art showcase, and an empty scene (sky only) in the same run, so the cost of
+// the hunt's content shows against the fixed cost of a frame. Each iteration is one whole engine
+// frame (game logic, render plan, GL draws, widgets) waited for with glFinish. Counters report
+// the draw calls and triangles of the last frame.
+//
+//   SDL_VIDEODRIVER=offscreen build/release/bench/bench_render
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "content/Scenes.h"
+#include "content/art/Art.h"
+#include "content/sound/Sounds.h"
+#include "engine/audio/Audio.h"
+#include "engine/platform/Capture.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/render/Render.h"
+#include "engine/render/gl/GlRenderer.h"
+
+namespace {
+using namespace engine;
+
+// One window and context for the whole run; each benchmark brings its own engine.
+struct Gpu {
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GlRenderer> renderer;
+    static Gpu& get() {
+        static Gpu gpu = [] {
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+            Gpu g;
+            g.window = Window::create({.title = "bench", .resizable = false, .highDpi = false, .vsync = false, .hidden = true});
+            if (g.window) g.renderer = GlRenderer::create();
+            return g;
+        }();
+        return gpu;
+    }
+};
+
+void empty(SceneBuild& b) {
+    GameObject& cam = b.scene().createObject("MainCamera");
+    cam.setTag("MainCamera");
+    cam.addComponent<Camera>();
+    GameObject& sun = b.scene().createObject("Sun");
+    sun.transform().setEulerAngles({50, 30, 0});
+    sun.addComponent<Light>();
+}
+
+void runFrames(benchmark::State& state, const std::string& scene, std::vector<std::string> taps, int quality) {
+    Gpu& gpu = Gpu::get();
+    if (!gpu.renderer) {
+        state.SkipWithError("no OpenGL 3.3 context");
+        return;
+    }
+    auto prefs = makeMemoryPrefStore();
+    const auto folder = std::filesystem::temp_directory_path() / "wildscope-bench-render";
+    Engine engine(EngineDesc{.dataFolder = folder, .randomSeed = 1, .prefs = prefs.get()});
+    content::registerGame(engine);
+    art::registerArt(engine);
+    sound::registerSounds(engine.subsystem<AudioSystem>().clips());
+    engine.registerScene("Empty", empty);
+    RenderWorld& world = engine.subsystem<RenderWorld>();
+    world.setBackend(gpu.renderer.get());
+    world.setQualityLevel(quality);
+    engine.subsystem<WidgetDrawer>().init();
+    if (!engine.loadScene(scene, true)) {
+        state.SkipWithError("scene did not load");
+        return;
+    }
+    // Into play: press the taps and let the scene settle.
+    const CaptureDesc warmUp{.taps = std::move(taps)};
+    for (int i = 0; i < 90; ++i) {
+        applyCaptureTaps(engine, warmUp, i);
+        gpu.window->pollEvents(engine);
+        engine.step(1.0f / 60);
+    }
+    for (auto _ : state) {
+        gpu.window->pollEvents(engine);
+        engine.step(1.0f / 60);
+        gpu.renderer->finish();
+        gpu.window->swap();
+    }
+    const RenderStats& s = world.stats();
+    state.counters["quality"] = world.qualityLevel();
+    state.counters["draw_calls"] = s.drawCalls;
+    state.counters["shadow_calls"] = s.shadowDrawCalls;
+    state.counters["widget_calls"] = s.widgetDrawCalls;
+    state.counters["triangles"] = s.triangles;
+    state.counters["items"] = s.items;
+    world.setBackend(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
+void BM_EmptyFrame(benchmark::State& state) { runFrames(state, "Empty", {}, int(state.range(0))); }
+void BM_HuntFrame(benchmark::State& state) { runFrames(state, "DemoScene", {"PlayButton"}, int(state.range(0))); }
+void BM_ShowcaseFrame(benchmark::State& state) { runFrames(state, std::string(art::kShowcaseScene), {}, int(state.range(0))); }
+
+// Argument: the quality level (0 low, 1 medium, 2 high). The hunt sets its own level from the
+// player's saved choice every frame (medium on a fresh store), so it runs at that one. Times are
+// wall-clock: Mesa's software renderer draws on its own threads.
+BENCHMARK(BM_EmptyFrame)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_HuntFrame)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_ShowcaseFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+} // namespace
