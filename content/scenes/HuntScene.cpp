@@ -43,6 +43,7 @@
 #include "game/shooting/PlayerLookLimit.h"
 #include "game/shooting/PlayerShooting.h"
 #include "game/state/GameManager.h"
+#include "game/util/Scene.h"
 
 namespace content {
 
@@ -563,12 +564,19 @@ void buildLevels(Scene& scene, BuildState& s) {
 // two defeats a player expects (the hunter eaten, a quarry escaped).
 class HuntLevelSetup : public engine::Behaviour {
 public:
+    HuntLevelSetup() {
+        registerOp("CloseTutorial", [this] {
+            if (auto* controller = game::gameHandler::_instancee.get()) game::hide(controller->AfterObj);
+            game::show(tutorialDone);
+        });
+    }
     std::shared_ptr<const HuntLayout> layout;
     Ref<game::PlayerLookLimit> limit;
     Ref<engine::Label> objective;
     Ref<GameObject> overview;
     Ref<GameObject> player;
     std::vector<Ref<GameObject>> routes; // by level number: route points and escape zones
+    Ref<GameObject> tutorialDone;        // shown once the tutorial's deer is down
 
 protected:
     void start() override {
@@ -608,6 +616,12 @@ protected:
             if (auto* cam = overview->getComponent<engine::Camera>())
                 cam->setEnabled(!game::gameHandler::ObjDone || (controller && controller->isComleted));
         if (!controller || controller->isComleted || m_defeated) return;
+        // The tutorial is not judged like a hunt: its deer down, it closes with its own panel.
+        game::GameManager& gm = game::GameManager::Instance();
+        if (gm.CurrentLevelNumber == 0 && gm.KillTotal() >= 1 && tutorialDone && !m_tutorialClosing) {
+            m_tutorialClosing = true;
+            invoke("CloseTutorial", 3.0f);
+        }
         bool defeated = false;
         if (player)
             if (auto* animator = player->getComponent<engine::Animator>(); animator && animator->currentState() == "Die") {
@@ -627,6 +641,7 @@ protected:
 
 private:
     bool m_defeated = false;
+    bool m_tutorialClosing = false;
 };
 
 namespace {
@@ -708,6 +723,7 @@ void buildControllers(Scene& scene, BuildState& s) {
     setup.objective = s.ui.objectiveText;
     setup.overview = s.overview;
     setup.player = s.player;
+    setup.tutorialDone = s.ui.tutorialDone;
 }
 
 } // namespace

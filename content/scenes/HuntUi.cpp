@@ -208,6 +208,15 @@ HuntUi buildHuntUi(Scene& scene, game::gameHandler& h, game::PlayScreenControlle
     button(scene, &dialogue.transform(), "Close", anchoredAt({0.5f, 1}, {0, -80}, {240, 80}), "OK",
            callOp(h, "HideDialougePanel"));
 
+    // ---- the tutorial's end -------------------------------------------------------------------
+    GameObject& tutorial = panel(scene, root, "TutorialDone");
+    label(scene, &tutorial.transform(), "Title", anchoredAt({0.5f, 0.35f}, {0, 0}, {1000, 80}), "Tutorial complete!", 56,
+          palette::kGold);
+    label(scene, &tutorial.transform(), "Text", anchoredAt({0.5f, 0.5f}, {0, 0}, {1000, 60}),
+          "You are ready for the hunt.", 34);
+    button(scene, &tutorial.transform(), "Menu", anchoredAt({0.5f, 1}, {0, -120}, {300, 90}), "MENU", callOp(h, "Home"));
+    ui.tutorialDone = tutorial;
+
     // ---- loading screen ------------------------------------------------------------------------
     GameObject& loading = panel(scene, root, "LoadingScreen", {0.02f, 0.03f, 0.02f, 1});
     h.LoadingScreen = loading;

@@ -32,6 +32,7 @@ struct HuntUi {
     engine::Ref<engine::GameObject> nextButton, replayButton, homeButton, failReplayButton, failHomeButton;
     engine::Ref<engine::GameObject> extraBulletsButton;
     engine::Ref<engine::GameObject> pauseButton, resumeButton;
+    engine::Ref<engine::GameObject> tutorialDone; // the tutorial's closing panel
 };
 
 // Builds the hunt's widgets under a new canvas and fills the widget fields of both controllers.

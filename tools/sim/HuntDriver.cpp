@@ -146,9 +146,21 @@ bool HuntDriver::aim(const std::function<std::optional<Vec3>()>& target, float t
         // The rifle turns by the drag x 30 x frame seconds / zoom degrees per pixel.
         const Vec2 pixels{yaw * zoom / (30 * dt), -m_pitchSign * pitch * zoom / (30 * dt)};
         drag(pixels, 4);
-        // Let the rig swing round before looking again.
-        frames(m_settleFrames);
-        spent += dt * static_cast<float>(m_settleFrames + 6);
+        spent += dt * 6;
+        // Let the rig swing round, watching for the moment the target sits in the crosshair.
+        for (int i = 0; i < m_settleFrames; ++i) {
+            frames(1);
+            spent += dt;
+            const auto now = target();
+            const auto seen = now ? onScreen(*now) : std::nullopt;
+            if (!seen) break;
+            const Vec2 e = *seen - crosshair();
+            if (std::abs(e.x) <= tolerancePixels && std::abs(e.y) <= tolerancePixels) {
+                if (++steady >= m_steadyFrames) return true;
+            } else {
+                steady = 0;
+            }
+        }
     }
     return false;
 }
@@ -205,7 +217,7 @@ LevelRun HuntBot::play(float maxGameSeconds) {
     const double started = e.clock().time();
     std::string lastTarget;
     while (e.clock().time() - started < maxGameSeconds) {
-        if (shown(e, "LevelComplete")) {
+        if (shown(e, "LevelComplete") || shown(e, "TutorialDone")) {
             run.won = true;
             break;
         }
@@ -235,7 +247,7 @@ LevelRun HuntBot::play(float maxGameSeconds) {
         }
         const Quarry q = targets.front();
         // Far game is taken through the scope.
-        const float wantZoom = q.distance > 28 ? 3.5f : 1.0f;
+        const float wantZoom = q.distance > 70 ? 4.0f : q.distance > 28 ? 3.5f : 1.0f;
         GameObject* sliderObject = findActive(e, "ZoomSlider");
         auto* slider = sliderObject ? sliderObject->getComponent<engine::Slider>() : nullptr;
         if (slider && std::abs(slider->value() - wantZoom) > 0.2f) m_driver.setZoom(wantZoom);
