@@ -14,7 +14,11 @@
 // Colliders under a live Rigidbody (on its object or on descendants, up to the next Rigidbody)
 // make up that body's shape; other colliders are static and go wherever their transform goes.
 // Trigger colliders and mesh colliders never become part of a body's shape: they ride along with
-// it, and never collide with it.
+// it, and never collide with it. Which body a collider belongs to is settled when it becomes live,
+// when a Rigidbody above it comes or goes, and when its own object changes parent.
+//
+// A body made of one collider centred on its centre of mass is swept when it moves fast (see
+// CollisionDetection); a body of several colliders is tested at each step only.
 //
 // Callbacks (Component::onTriggerEnter/onTriggerExit/onCollisionEnter) go to every component that
 // is not destroyed on both colliders' objects (and on the object of a collider's Rigidbody when
@@ -280,8 +284,8 @@ enum class ForceMode {
 
 enum class CollisionDetection {
     Discrete,   // positions are tested at each fixed step only
-    Continuous, // a body that moves more than about half its size in one step is swept, so it
-                // stops at what lies in its way instead of passing through
+    Continuous, // a body of one collider that moves more than about half its size in one step is
+                // swept, so it stops at what lies in its way instead of passing through
 };
 
 struct RigidbodyDesc {
@@ -315,8 +319,8 @@ public:
     CollisionDetection collisionDetection() const { return m_desc.collisionDetection; }
     void setCollisionDetection(CollisionDetection mode);
 
-    // World-space velocity of the centre of mass, m/s, and angular velocity, rad/s. Zero for a
-    // kinematic body as set; its motion still pushes others.
+    // World-space velocity of the centre of mass, m/s, and angular velocity, rad/s. A kinematic
+    // body reports the velocity of its last move; setting it does nothing until it is dynamic.
     Vec3 velocity() const;
     void setVelocity(Vec3 metresPerSecond);
     Vec3 angularVelocity() const;
@@ -388,9 +392,10 @@ public:
     bool raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RaycastHit& hit,
                  QueryTriggers triggers = QueryTriggers::Ignore);
     // Every collider the ray meets, once each (at its nearest point along the ray). The order is
-    // the order in which the physics library's broadphase tree yields the colliders: it is not
-    // sorted by distance. Two casts with nothing changed in between return the same order, and the
-    // same scene built the same way returns the same order.
+    // the order in which the physics library's broadphase tree yields the colliders (a body's
+    // colliders together, in the body's order): it is not sorted by distance. Two casts with
+    // nothing changed in between return the same order, and the same scene built and run the same
+    // way returns the same order.
     std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
                                        QueryTriggers triggers = QueryTriggers::Ignore);
     // The same into `hits` (cleared first; its capacity is reused, so repeated casts do not

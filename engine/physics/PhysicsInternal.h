@@ -41,6 +41,7 @@ struct ColliderSlot {
     WorldImpl* world = nullptr; // set while the collider is live
     int liveIndex = -1;
     int triggerIndex = -1;
+    int queueIndex = -1; // in the world's resolve queue
     int ignoreCount = 0; // ignore pairs naming this collider
     WorldImpl* ignoreWorld = nullptr; // the world holding them
 
@@ -63,10 +64,8 @@ struct ColliderSlot {
     BodySlot* riding = nullptr;    // standalone, moving with this body (triggers, meshes, wheels)
     bool needsResolve = true;
     Transform* resolvedParent = nullptr;
-    int layerBuilt = -1;
 
-    uint64_t stamp = 0; // transform change stamp last seen
-    Pose pose;          // object pose last seen
+    Pose pose; // object pose last seen
 
     // Wheels.
     int wheelIndex = -1;
@@ -100,7 +99,6 @@ struct BodySlot {
     btVector3 stepAngularVelocity{0, 0, 0};
     bool direct = false;       // one collider at the centre of mass: the body uses its shape, not the compound
     bool readdNeeded = false;  // kinematic switch or layer change: re-enter Bullet's world
-    int layerBuilt = -1;
     Vec3 comLocal{0};          // centre of mass in the object's local (scaled) frame
     uint64_t stamp = 0;        // transform change stamp last seen or written
     Pose pose;                 // object pose last seen or written
@@ -205,7 +203,16 @@ private:
     void applyBodySettings(BodySlot& body);
     void rebuildCompound(BodySlot& body);
     void syncBody(BodySlot& body);
-    void syncCollider(ColliderSlot& slot);
+    void syncCollider(ColliderSlot& slot, uint64_t stamp);
+    void queueResolve(ColliderSlot& slot) {
+        slot.needsResolve = true;
+        if (slot.queueIndex >= 0) return;
+        slot.queueIndex = static_cast<int>(m_resolveQueue.size());
+        m_resolveQueue.push_back(&slot);
+    }
+    void forceSync(ColliderSlot& slot) {
+        if (slot.world == this) m_colliderStamps[slot.liveIndex] = 0; // no transform has stamp 0
+    }
     void rebuildVehicle(BodySlot& body);
     void applyWheelInputs(BodySlot& body, float seconds);
     void readWheels(BodySlot& body, float seconds);
@@ -216,7 +223,6 @@ private:
     void purgeIgnores(ColliderSlot& slot);
     void deliver(const Event& e);
     uint64_t readClock();
-    uint32_t filterGroup(int layer) const { return 1u << layer; }
 
     Engine& m_engine;
     PhysicsSettings m_settings;
@@ -232,10 +238,13 @@ private:
     std::unique_ptr<btRigidBody> m_staticGround;
 
     std::vector<ColliderSlot*> m_colliders;
+    std::vector<const Transform*> m_colliderTransforms; // beside m_colliders, for the scan
+    std::vector<uint64_t> m_colliderStamps;             // the stamp last seen; 0 forces a sync
     std::vector<ColliderSlot*> m_triggers;
     std::vector<BodySlot*> m_bodies;
     std::vector<ColliderSlot*> m_resolveQueue;
     bool m_structureDirty = true; // something to do at the next sync even if no transform moved
+    int m_enteredSinceOptimize = 0;
 
     // Which transforms changed: a hidden object's stamp tells whether anything was touched.
     Ref<GameObject> m_clockObject;

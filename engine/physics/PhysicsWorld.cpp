@@ -37,6 +37,7 @@ namespace physics_internal {
 namespace {
 constexpr float kTouchDistance = 0.01f; // contacts closer than this count as touching
 constexpr float kTinySize = 1e-3f;      // metres: what a bad size becomes
+constexpr int kOptimizeAfter = 256;     // insertions between broadphase rebuilds
 
 template <class T> void eraseValue(std::vector<T*>& list, T* value) {
     list.erase(std::remove(list.begin(), list.end(), value), list.end());
@@ -45,22 +46,15 @@ template <class T> void eraseValue(std::vector<T*>& list, T* value) {
 
 // ---- 1. poses and keys -------------------------------------------------------------------------
 
+// Composed from the local poses: cheaper than multiplying 4 x 4 matrices, and the same wherever a
+// transform's scale is uniform or its children are not turned (the lossy scale, as Transform's).
 Pose worldPose(const Transform& t) {
-    const Mat4 m = t.localToWorldMatrix();
-    Pose p;
-    p.position = Vec3(m[3]);
-    const Vec3 c0(m[0]), c1(m[1]), c2(m[2]);
-    p.scale = Vec3(glm::length(c0), glm::length(c1), glm::length(c2));
-    if (p.scale.x < 1e-12f || p.scale.y < 1e-12f || p.scale.z < 1e-12f) {
-        p.rotation = t.rotation();
-        return p;
+    Pose p{t.localPosition(), t.localRotation(), t.localScale()};
+    for (const Transform* parent = t.parent(); parent; parent = parent->parent()) {
+        p.position = parent->localPosition() + parent->localRotation() * (parent->localScale() * p.position);
+        p.rotation = parent->localRotation() * p.rotation;
+        p.scale = parent->localScale() * p.scale;
     }
-    glm::mat3 r(c0 / p.scale.x, c1 / p.scale.y, c2 / p.scale.z);
-    if (glm::determinant(r) < 0) { // mirrored: fold the mirror into the x scale
-        r[0] = -r[0];
-        p.scale.x = -p.scale.x;
-    }
-    p.rotation = glm::normalize(glm::quat_cast(r));
     return p;
 }
 
@@ -128,12 +122,38 @@ bool childShapesMayTouch(const btCollisionShape* a, const btCollisionShape* b) {
 }
 
 float combine(float value) { return std::sqrt(std::max(0.0f, value)); } // Bullet multiplies the two sides
+
+const WorldImpl* worldOf(const btCollisionObject* o) {
+    switch (o ? o->getUserIndex() : kUnknownObject) {
+    case kStandaloneObject: return static_cast<const ColliderSlot*>(o->getUserPointer())->world;
+    case kBodyObject: return static_cast<const BodySlot*>(o->getUserPointer())->world;
+    default: return nullptr;
+    }
+}
+
+// Every pair is asked again at every step, so layer and ignore changes apply to contacts that
+// already exist; a pair that may no longer touch drops its contact points.
+void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const WorldImpl* world = worldOf(a);
+    if (world && worldOf(b) && !world->objectsMayTouch(*a, *b)) {
+        if (pair.m_algorithm) {
+            btManifoldArray manifolds;
+            pair.m_algorithm->getAllContactManifolds(manifolds);
+            for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
+        }
+        return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
 } // namespace
 
 WorldImpl::WorldImpl(Engine& engine) : m_engine(engine) {
     m_filter = std::make_unique<OverlapFilter>(*this);
     m_configuration = std::make_unique<btDefaultCollisionConfiguration>();
     m_dispatcher = std::make_unique<btCollisionDispatcher>(m_configuration.get());
+    m_dispatcher->setNearCallback(&nearCallback);
     m_broadphase = std::make_unique<btDbvtBroadphase>();
     m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     m_world = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(),
@@ -158,7 +178,6 @@ WorldImpl::~WorldImpl() {
         pair.first->ignoreCount = pair.second->ignoreCount = 0;
         pair.first->ignoreWorld = pair.second->ignoreWorld = nullptr;
     }
-    if (GameObject* o = m_clockObject.get()) o->destroy();
 }
 
 void WorldImpl::setSettings(const PhysicsSettings& s) {
@@ -253,10 +272,7 @@ void WorldImpl::setLayerCollision(int a, int b, bool collide) {
         m_layerMasks[a] &= ~bitB;
         m_layerMasks[b] &= ~bitA;
     }
-    // Every object re-enters Bullet's world with its new masks at the next sync.
-    for (ColliderSlot* c : m_colliders) c->layerBuilt = -1;
-    for (BodySlot* body : m_bodies) body->layerBuilt = -1;
-    m_structureDirty = true;
+    // Pairs are filtered live (objectsMayTouch, childShapesMayTouch, nearCallback): nothing to redo.
 }
 
 // ---- 3. registration ---------------------------------------------------------------------------
@@ -266,9 +282,10 @@ void WorldImpl::addCollider(ColliderSlot& slot) {
     slot.world = this;
     slot.liveIndex = static_cast<int>(m_colliders.size());
     m_colliders.push_back(&slot);
+    m_colliderTransforms.push_back(&slot.collider->transform());
+    m_colliderStamps.push_back(0);
     slot.needsResolve = true;
-    slot.stamp = 0;
-    m_resolveQueue.push_back(&slot);
+    queueResolve(slot);
     m_structureDirty = true;
 }
 
@@ -281,6 +298,17 @@ void WorldImpl::removeCollider(ColliderSlot& slot, bool dying) {
     m_colliders[index] = m_colliders.back();
     m_colliders[index]->liveIndex = index;
     m_colliders.pop_back();
+    m_colliderTransforms[index] = m_colliderTransforms.back();
+    m_colliderTransforms.pop_back();
+    m_colliderStamps[index] = m_colliderStamps.back();
+    m_colliderStamps.pop_back();
+    if (slot.queueIndex >= 0) {
+        const int queued = slot.queueIndex;
+        m_resolveQueue[queued] = m_resolveQueue.back();
+        m_resolveQueue[queued]->queueIndex = queued;
+        m_resolveQueue.pop_back();
+        slot.queueIndex = -1;
+    }
     slot.liveIndex = -1;
     slot.world = nullptr;
     slot.needsResolve = false;
@@ -292,6 +320,7 @@ void WorldImpl::removeCollider(ColliderSlot& slot, bool dying) {
 
 void WorldImpl::colliderShapeChanged(ColliderSlot& slot) {
     slot.shapeDirty = true;
+    forceSync(slot);
     if (slot.body) slot.body->compoundDirty = true;
     if (slot.riding && slot.collider->shape() == ColliderShape::Wheel) slot.riding->vehicleDirty = true;
     m_structureDirty = true;
@@ -302,8 +331,8 @@ void WorldImpl::colliderTriggerChanged(ColliderSlot& slot) {
     leaveWorld(slot);
     detachFromBody(slot);
     slot.needsResolve = true;
-    slot.stamp = 0;
-    m_resolveQueue.push_back(&slot);
+    forceSync(slot);
+    queueResolve(slot);
     m_structureDirty = true;
 }
 
@@ -332,7 +361,7 @@ void WorldImpl::addBody(BodySlot& slot) {
     for (Collider* c : rb.gameObject().getComponentsInChildren<Collider>())
         if (c->m_slot->world == this) {
             c->m_slot->needsResolve = true;
-            m_resolveQueue.push_back(c->m_slot.get());
+            queueResolve(*c->m_slot);
         }
     m_structureDirty = true;
 }
@@ -351,8 +380,8 @@ void WorldImpl::removeBody(BodySlot& slot) {
         detachFromBody(*c);
         if (c->world == this) {
             c->needsResolve = true;
-            c->stamp = 0;
-            m_resolveQueue.push_back(c);
+            forceSync(*c);
+            queueResolve(*c);
         }
     }
     leaveWorld(slot);
@@ -575,7 +604,7 @@ void WorldImpl::resolveMembership(ColliderSlot& slot) {
             wantRide->riders.push_back(&slot);
         }
     }
-    slot.stamp = 0;
+    forceSync(slot);
 }
 
 void WorldImpl::detachFromBody(ColliderSlot& slot) {
@@ -623,11 +652,10 @@ void WorldImpl::enterWorld(ColliderSlot& slot) {
     o.setFriction(combine(m_settings.friction));
     o.setRestitution(combine(m_settings.bounciness));
     o.forceActivationState(ISLAND_SLEEPING);
-    const int layer = slot.collider->gameObject().layer();
-    const uint32_t mask = slot.isTrigger() ? 0u : m_layerMasks[layer];
-    m_world->addCollisionObject(&o, static_cast<int>(filterGroup(layer)), static_cast<int>(mask));
+    // Layers are filtered live, so proxies pass everything (triggers make no pairs at all).
+    m_world->addCollisionObject(&o, -1, slot.isTrigger() ? 0 : -1);
+    ++m_enteredSinceOptimize;
     slot.inBulletWorld = true;
-    slot.layerBuilt = layer;
     if (slot.isTrigger()) {
         slot.triggerIndex = static_cast<int>(m_triggers.size());
         m_triggers.push_back(&slot);
@@ -649,12 +677,10 @@ void WorldImpl::leaveWorld(ColliderSlot& slot) {
 
 void WorldImpl::enterWorld(BodySlot& body) {
     if (body.inBulletWorld) return;
-    const int layer = body.rigidbody->gameObject().layer();
-    m_world->addRigidBody(body.body.get(), static_cast<int>(filterGroup(layer)), static_cast<int>(m_layerMasks[layer]));
+    m_world->addRigidBody(body.body.get(), -1, -1);
     // addRigidBody gives every dynamic body the world's gravity.
     if (!body.rigidbody->useGravity()) body.body->setGravity(btVector3(0, 0, 0));
     body.inBulletWorld = true;
-    body.layerBuilt = layer;
 }
 
 void WorldImpl::leaveWorld(BodySlot& body) {
@@ -722,7 +748,7 @@ void WorldImpl::rebuildCompound(BodySlot& body) {
     for (ColliderSlot* c : body.children) {
         const Pose cp = worldPose(c->collider->transform());
         c->pose = cp;
-        c->stamp = c->collider->transform().changeStamp();
+        m_colliderStamps[c->liveIndex] = c->collider->transform().changeStamp();
         if (c->shapeDirty || !c->hasShape || glm::any(glm::epsilonNotEqual(glm::abs(cp.scale), c->builtScale, 1e-6f)))
             buildShape(*c, cp);
         if (!c->hasShape) continue;
@@ -769,10 +795,6 @@ void WorldImpl::rebuildCompound(BodySlot& body) {
 void WorldImpl::syncBody(BodySlot& body) {
     Transform& t = body.rigidbody->transform();
     const uint64_t stamp = t.changeStamp();
-    if (body.layerBuilt != body.rigidbody->gameObject().layer()) {
-        leaveWorld(body);
-        enterWorld(body);
-    }
     if (stamp == body.stamp) return;
     const Pose pose = worldPose(t);
     body.pose = pose;
@@ -788,18 +810,14 @@ void WorldImpl::syncBody(BodySlot& body) {
     body.stamp = stamp;
 }
 
-void WorldImpl::syncCollider(ColliderSlot& slot) {
+void WorldImpl::syncCollider(ColliderSlot& slot, uint64_t stamp) {
     Transform& t = slot.collider->transform();
-    const uint64_t stamp = t.changeStamp();
-    const bool moved = stamp != slot.stamp;
-    const bool relayer = slot.object && slot.inBulletWorld && slot.layerBuilt != slot.collider->gameObject().layer();
-    if (!moved && !slot.shapeDirty && !relayer && (slot.inBulletWorld || !slot.object)) return;
-    if (moved && t.parent() != slot.resolvedParent) resolveMembership(slot);
+    if (t.parent() != slot.resolvedParent) resolveMembership(slot);
     if (slot.body && slot.body->compoundDirty) return; // the rebuild places it
 
     const Pose pose = worldPose(t);
     slot.pose = pose;
-    slot.stamp = stamp;
+    m_colliderStamps[slot.liveIndex] = stamp;
     if (slot.collider->shape() == ColliderShape::Wheel) {
         if (slot.shapeDirty && slot.riding) slot.riding->vehicleDirty = true;
         slot.shapeDirty = false;
@@ -833,7 +851,6 @@ void WorldImpl::syncCollider(ColliderSlot& slot) {
         buildShape(slot, pose);
     }
     if (!slot.hasShape) return;
-    if (relayer) leaveWorld(slot);
     placeStandalone(slot, pose);
     enterWorld(slot);
 }
@@ -841,12 +858,18 @@ void WorldImpl::syncCollider(ColliderSlot& slot) {
 void WorldImpl::syncAll() {
     m_structureDirty = false;
     // Resolving never queues more.
-    for (ColliderSlot* s : m_resolveQueue)
-        if (s->world == this && s->needsResolve) resolveMembership(*s);
+    for (ColliderSlot* s : m_resolveQueue) {
+        s->queueIndex = -1;
+        if (s->needsResolve) resolveMembership(*s);
+    }
     m_resolveQueue.clear();
     for (BodySlot* b : m_bodies)
         if (!b->compoundDirty) syncBody(*b);
-    for (ColliderSlot* s : m_colliders) syncCollider(*s);
+    // The scan that finds what moved: flat arrays, one transform read per collider.
+    for (size_t i = 0; i < m_colliders.size(); ++i) {
+        const uint64_t stamp = m_colliderTransforms[i]->changeStamp();
+        if (stamp != m_colliderStamps[i]) syncCollider(*m_colliders[i], stamp);
+    }
     for (BodySlot* b : m_bodies) {
         if (b->compoundDirty) {
             rebuildCompound(*b);
@@ -857,14 +880,19 @@ void WorldImpl::syncAll() {
         }
         if (b->vehicleDirty) rebuildVehicle(*b);
     }
+    // Inserted one by one, a scene's worth of colliders makes a poor broadphase tree: rebuild it
+    // top-down after large batches (scene builds, spawns), which keeps ray casts fast.
+    if (m_enteredSinceOptimize >= kOptimizeAfter) {
+        m_broadphase->optimize();
+        m_enteredSinceOptimize = 0;
+    }
 }
 
 // ---- 6. the fixed step -------------------------------------------------------------------------
 
 void WorldImpl::fixedStep(float seconds) {
     deliverEvents(); // leave events from between frames go before the step
-    syncAll();
-    m_clockSeen = readClock();
+    syncIfChanged();
     for (BodySlot* b : m_bodies) {
         if (b->vehicle) applyWheelInputs(*b, seconds);
         b->stepVelocity = b->body->getLinearVelocity();
@@ -895,14 +923,14 @@ void WorldImpl::writeBack() {
         body->pose.position = position;
         body->pose.rotation = rotation;
         body->stamp = t.changeStamp();
-        for (ColliderSlot* c : body->children) c->stamp = c->collider->transform().changeStamp();
-        for (ColliderSlot* c : body->wheels) c->stamp = c->collider->transform().changeStamp();
+        for (ColliderSlot* c : body->children) m_colliderStamps[c->liveIndex] = m_colliderTransforms[c->liveIndex]->changeStamp();
+        for (ColliderSlot* c : body->wheels) m_colliderStamps[c->liveIndex] = m_colliderTransforms[c->liveIndex]->changeStamp();
         for (ColliderSlot* c : body->riders) {
             Transform& ct = c->collider->transform();
             if (c->object && c->hasShape && !c->shapeDirty) {
                 c->pose = worldPose(ct);
                 placeStandalone(*c, c->pose);
-                c->stamp = ct.changeStamp();
+                m_colliderStamps[c->liveIndex] = ct.changeStamp();
             }
         }
     }
