@@ -307,7 +307,10 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr}),
     [](const ::testing::TestParamInfo<RemovalCase>& p) { return std::string(p.param.name); });
 
-TEST_F(RaycastTest, SecondShotThroughADeadAnimalHitsWhatLiesBehind) {
+// With and without a kinematic body on the animal's root (its colliders are then that body's shape).
+class RaycastDeadAnimalTest : public RaycastTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RaycastDeadAnimalTest, SecondShotThroughADeadAnimalHitsWhatLiesBehind) {
     setLayerName(8, "PossibleTarget");
     const uint32_t targets = layerMask({"PossibleTarget"});
     // An animal: a root with six hit zones on children, all on the target layer.
@@ -320,6 +323,7 @@ TEST_F(RaycastTest, SecondShotThroughADeadAnimalHitsWhatLiesBehind) {
     GameObject& leg = object("Leg", Vec3(0.4f, 0.4f, 0.8f), &animal.transform());
     leg.addComponent<CapsuleCollider>(CapsuleColliderDesc{.radius = 0.1f, .height = 0.8f});
     animal.setLayerRecursively(8);
+    if (GetParam()) animal.addComponent<Rigidbody>(RigidbodyDesc{.isKinematic = true});
     GameObject& behind = box("Behind", Vec3(0, 1, 40), Vec3(4));
     behind.setLayer(8);
     frames(1);
@@ -331,13 +335,26 @@ TEST_F(RaycastTest, SecondShotThroughADeadAnimalHitsWhatLiesBehind) {
     std::sort(tags.begin(), tags.end());
     EXPECT_EQ(tags, (std::vector<std::string>{"Heart", "Lungs", "Target", "Untagged"}));
 
+    for (const RaycastHit& h : first) {
+        if (h.object == &behind) continue;
+        EXPECT_EQ(h.collider->attachedRigidbody(), GetParam() ? animal.getComponent<Rigidbody>() : nullptr);
+    }
+
     // Death: every collider of the animal goes off, as the death component does.
     for (Collider* c : animal.getComponentsInChildren<Collider>()) c->setEnabled(false);
     auto second = physics().raycastAll(muzzle, kForward, 100000, targets);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].object, &behind);
     EXPECT_NEAR(second[0].distance, 38, 1e-3f);
+    RaycastHit hit;
+    ASSERT_TRUE(physics().raycast(muzzle, kForward, 100000, kAllLayers, hit));
+    EXPECT_EQ(hit.object, &behind);
+    frames(3);
+    EXPECT_EQ(physics().raycastAll(muzzle, kForward, 100000, targets).size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Roots, RaycastDeadAnimalTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "KinematicBody" : "NoBody"; });
 
 // ---- the all-hits list ---------------------------------------------------------------------------
 

@@ -212,6 +212,28 @@ TEST_F(RigidbodyTest, RemovingTheBodyLeavesItsCollidersStatic) {
     EXPECT_EQ(hit.object->name(), "Shell");
 }
 
+TEST_F(RigidbodyTest, ReparentingJoinsAndLeavesABody) {
+    GameObject& crate = box("Crate", Vec3(0, 10, 0), Vec3(1));
+    Rigidbody& rb = crate.addComponent<Rigidbody>(RigidbodyDesc{.useGravity = false});
+    GameObject& lid = box("Lid", Vec3(0, 10.75f, 0), Vec3(1, 0.5f, 1));
+    frames(1);
+    EXPECT_EQ(lid.getComponent<Collider>()->attachedRigidbody(), nullptr);
+    lid.transform().setParent(&crate.transform(), true);
+    frames(1);
+    EXPECT_EQ(lid.getComponent<Collider>()->attachedRigidbody(), &rb);
+    rb.setVelocity(Vec3(0, 0, 5));
+    frames(10);
+    RaycastHit hit;
+    ASSERT_TRUE(physics().raycast(Vec3(0, 10.75f, -10), kForward, 100, kAllLayers, hit));
+    EXPECT_EQ(hit.object, &lid);
+    EXPECT_NEAR(hit.distance, 10 + 1.0f - 0.5f, 1e-3f) << "it moved with the crate";
+    lid.transform().setParent(nullptr, true);
+    frames(10);
+    EXPECT_EQ(lid.getComponent<Collider>()->attachedRigidbody(), nullptr);
+    EXPECT_NEAR(lid.transform().position().z, 1, 1e-3f) << "left behind";
+    EXPECT_NEAR(crate.transform().position().z, 2, 1e-3f);
+}
+
 TEST_F(RigidbodyTest, ARestingBodySleepsAndWakesWhenTouched) {
     floor();
     GameObject& crate = box("Crate", Vec3(0, 0.5f, 0), Vec3(1));

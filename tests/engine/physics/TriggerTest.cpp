@@ -265,6 +265,35 @@ TEST_F(TriggerTest, TheBodysObjectHearsAboutItsChildColliders) {
     EXPECT_EQ(take(), (Log{"zone enter Body", "deer enter Zone", "zone exit Body", "deer exit Zone"}));
 }
 
+TEST_F(TriggerTest, ATriggerRidingABodyMovesWithIt) {
+    // A pickup's control zone: a trigger on a child of the moving body.
+    GameObject& pickup = box("Pickup", Vec3(-10, 0, 0), Vec3(1));
+    pickup.addComponent<Rigidbody>(RigidbodyDesc{.useGravity = false}).setVelocity(Vec3(5, 0, 0));
+    GameObject& area = object("Area", Vec3(0), &pickup.transform());
+    area.addComponent<SphereCollider>(SphereColliderDesc{.radius = 2, .isTrigger = true});
+    spy(area, "area");
+    sphere("Player", Vec3(0, 0, 2), 0.5f); // 2 m beside the pickup's path: inside the zone's reach
+    frames(200);                           // 20 m: the zone passes the player
+    EXPECT_EQ(take(), (Log{"area enter Player", "area exit Player"}));
+    EXPECT_NEAR(pickup.transform().position().x, 10, 1e-3f) << "the trigger did not hold the body";
+}
+
+TEST_F(TriggerTest, ASolidColliderMadeATriggerLetsBodiesThrough) {
+    GameObject& lid = box("Lid", Vec3(0, 1, 0), Vec3(4, 0.2f, 4));
+    spy(lid, "lid");
+    floor();
+    GameObject& ball = sphere("Ball", Vec3(0, 3, 0), 0.25f);
+    ball.addComponent<Rigidbody>();
+    frames(80);
+    EXPECT_NEAR(ball.transform().position().y, 1.35f, 0.05f) << "resting on the lid";
+    EXPECT_EQ(take(), (Log{"lid hit Ball"}));
+    lid.getComponent<BoxCollider>()->setTrigger(true);
+    ball.getComponent<Rigidbody>()->wakeUp();
+    frames(80);
+    EXPECT_NEAR(ball.transform().position().y, 0.25f, 0.05f) << "fell through onto the floor";
+    EXPECT_EQ(take(), (Log{"lid enter Ball", "lid exit Ball"}));
+}
+
 TEST_F(TriggerTest, LayersThatDoNotTouchReportNothing) {
     GameObject& z = zone();
     z.setLayer(9);
