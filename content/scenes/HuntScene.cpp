@@ -16,6 +16,9 @@
 #include "content/LevelTable.h"
 #include "content/scenes/HuntUi.h"
 #include "content/scenes/Models.h"
+#include "content/art/Gear.h"
+#include "content/art/Ground.h"
+#include "content/art/Plants.h"
 #include "content/scenes/Sounds.h"
 #include "engine/anim/Anim.h"
 #include "engine/anim/ProceduralClips.h"
@@ -165,72 +168,28 @@ void buildWorld(Scene& scene, BuildState& s) {
                                                          .heights = heights});
     terrain.transform().setPosition({kTerrainOrigin, 0, kTerrainOrigin});
     s.terrain = terrain;
-    const Look look = s.look;
-    terrain.gameObject().addComponent<engine::MeshRenderer>(engine::MeshRendererDesc{
-        .mesh = engine::makeHeightfieldMesh(
-            engine::HeightfieldDesc{.heights = heights, .columns = kTerrainResolution, .rows = kTerrainResolution,
-                                    .spacing = {step, step}, .origin = {0, 0, 0},
-                                    .paint = [look](Vec3 p, Vec3 n) {
-                                        const float slope = 1 - n.y;
-                                        const float t = std::clamp(slope * 4 + (p.y / (look.hills * 2) + 0.5f) * 0.3f, 0.0f, 1.0f);
-                                        const engine::Color a = look.ground, b = look.groundHigh;
-                                        return Vec4(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1);
-                                    }},
-            "terrain"),
-        .material = litMaterial("terrain", {1, 1, 1, 1}),
-        .castShadows = false});
+    const art::Biome biome = s.environment.index == 1 ? art::Biome::Snow : s.environment.index == 2 ? art::Biome::Desert : art::Biome::Forest;
+    terrain.gameObject().addComponent<art::GroundPaint>(biome);
 
-    // Trees and rocks, kept out of every line of fire so what the hunter sees is what the rifle hits.
-    std::vector<std::pair<Vec2, Vec2>> corridors;
-    for (const LevelLayout& level : s.layout.levels)
-        for (const AnimalSpot& a : level.animals) {
-            corridors.push_back({Vec2{level.spawn.x, level.spawn.y}, level.toWorld(a.at)});
-            for (Vec2 p : a.route) corridors.push_back({Vec2{level.spawn.x, level.spawn.y}, level.toWorld(p)});
+    // Plants everywhere but along the lines of fire, so what the hunter sees is what the rifle
+    // hits: clearings strung along every line from a stand to its animals and their routes.
+    art::ScatterDesc scatter{.biome = biome, .seed = 1234u + static_cast<uint32_t>(s.environment.index)};
+    auto keepClear = [&](Vec2 a, Vec2 b) {
+        const float length = glm::length(b - a);
+        for (float t = 0; t <= length + 10; t += 10) {
+            const Vec2 p = a + (b - a) * std::min(1.0f, t / std::max(length, 1e-3f));
+            scatter.keepClear.push_back({.centre = p - Vec2(kTerrainOrigin), .radius = 12, .blend = 0});
         }
-    auto clearOfCorridors = [&](Vec2 p) {
-        for (auto& [a, b] : corridors) {
-            const Vec2 ab = b - a;
-            const float t = std::clamp(glm::dot(p - a, ab) / std::max(1e-3f, glm::dot(ab, ab)), 0.0f, 1.0f);
-            if (glm::length(p - (a + ab * t)) < 14) return false;
-        }
-        return true;
     };
-    std::mt19937 rng(1234u + static_cast<unsigned>(s.environment.index));
-    std::uniform_real_distribution<float> coord(kTerrainOrigin + 10, -kTerrainOrigin - 10);
-    std::uniform_real_distribution<float> unit(0, 1);
-    std::vector<engine::Mat4> trees, rocks;
-    for (int i = 0; i < 1400 && trees.size() < 700; ++i) {
-        const Vec2 p{coord(rng), coord(rng)};
-        if (!clearOfCorridors(p)) continue;
-        const float scale = 0.8f + unit(rng) * 0.8f;
-        trees.push_back(engine::place({p.x - kTerrainOrigin, groundHeight(p.x, p.y, s.look.hills), p.y - kTerrainOrigin},
-                                      {0, unit(rng) * 360, 0}, Vec3(scale)));
+    for (const LevelLayout& level : s.layout.levels) {
+        const Vec2 stand{level.spawn.x, level.spawn.y};
+        for (const AnimalSpot& a : level.animals) {
+            keepClear(stand, level.toWorld(a.at));
+            for (Vec2 p : a.route) keepClear(stand, level.toWorld(p));
+        }
+        if (level.escape) keepClear(stand, level.toWorld({level.escape->x, level.escape->y}));
     }
-    for (int i = 0; i < 600 && rocks.size() < 220; ++i) {
-        const Vec2 p{coord(rng), coord(rng)};
-        if (!clearOfCorridors(p)) continue;
-        rocks.push_back(engine::place({p.x - kTerrainOrigin, groundHeight(p.x, p.y, s.look.hills) - 0.2f, p.y - kTerrainOrigin},
-                                      {unit(rng) * 30, unit(rng) * 360, 0}, Vec3(0.5f + unit(rng) * 1.5f)));
-    }
-    engine::MeshBuilder tree(true);
-    if (s.environment.index == 2) { // desert: cacti
-        tree.cylinder(0.35f, 0.3f, 4, 8, engine::place({0, 2, 0}), s.look.tree);
-        tree.cylinder(0.2f, 0.18f, 1.4f, 6, engine::place({0.7f, 2.2f, 0}, {0, 0, -20}), s.look.tree);
-        tree.cylinder(0.2f, 0.18f, 1.2f, 6, engine::place({-0.6f, 2.6f, 0}, {0, 0, 25}), s.look.tree);
-    } else {
-        tree.cylinder(0.25f, 0.18f, 3, 6, engine::place({0, 1.5f, 0}), Vec4(0.35f, 0.24f, 0.15f, 1));
-        tree.cone(2.2f, 4, 8, engine::place({0, 4, 0}), s.look.tree);
-        tree.cone(1.7f, 3.2f, 8, engine::place({0, 5.8f, 0}), s.look.tree);
-        tree.cone(1.1f, 2.4f, 8, engine::place({0, 7.4f, 0}), s.look.tree);
-    }
-    GameObject& vegetation = scene.createObject("Vegetation", &terrain.transform());
-    vegetation.addComponent<engine::MeshInstances>(engine::MeshInstancesDesc{
-        .mesh = tree.build("tree"), .material = litMaterial("vegetation", {1, 1, 1, 1}), .instances = trees, .cullDistance = 400});
-    engine::MeshBuilder rock(true);
-    rock.sphere(1, 3, 6, engine::Mat4(1), s.look.rock);
-    GameObject& rockField = scene.createObject("Rocks", &terrain.transform());
-    rockField.addComponent<engine::MeshInstances>(engine::MeshInstancesDesc{
-        .mesh = rock.build("rock"), .material = litMaterial("rock", {1, 1, 1, 1}), .instances = rocks, .cullDistance = 300});
+    art::scatterPlants(terrain, scatter);
 }
 
 // ---- 3. the player rig -------------------------------------------------------------------------
@@ -303,7 +262,7 @@ void buildPlayer(Scene& scene, BuildState& s) {
     for (int i = 0; i < 10; ++i) {
         GameObject& rig = scene.createObject("Rifle" + std::to_string(i), &rifles.transform());
         rig.setActive(false);
-        GameObject& model = buildRifleModel(scene, &rig.transform(), i);
+        GameObject& model = art::buildRifle(scene, i, &rig.transform());
         model.transform().setLocalPosition({0.16f, -0.17f, 0.32f});
         auto& anim = rig.addComponent<engine::Animation>();
         anim.addClip(engine::makeRifleFireClip({.name = game::PlayerShooting::fireClip(i), .body = "Model/Body", .bolt = "Model/Body/Bolt"}));
@@ -385,37 +344,27 @@ std::shared_ptr<engine::AnimatorController> animalController(AnimalKind kind, co
     return c;
 }
 
-void addZone(Scene& scene, Transform* parent, const char* name, const char* tag, Vec3 at, float radius) {
-    GameObject& zone = scene.createObject(name, parent);
-    zone.setTag(tag);
-    zone.setLayer(possibleTargetLayer());
-    zone.transform().setLocalPosition(at);
-    zone.addComponent<engine::SphereCollider>(engine::SphereColliderDesc{.radius = radius});
-}
-
 GameObject& buildAnimal(Scene& scene, BuildState& s, Transform* group, const LevelLayout& level, const AnimalSpot& spot,
                         int index, Transform* routes) {
-    const AnimalShape shape = animalShape(spot.kind);
+    const art::Species species = speciesOf(spot.kind, s.environment.index);
+    const art::AnimalSize size = art::animalSize(species);
     const Vec2 xz = level.toWorld(spot.at);
     GameObject& animal = scene.createObject(std::string(animalKindName(spot.kind)) + std::to_string(index), group);
     animal.transform().setPosition({xz.x, heightAt(s, xz), xz.y});
     animal.transform().setEulerAngles({0, level.spawn.z + 180 + spot.heading, 0});
 
-    // Child 0: the model, with the hit zones riding on its parts.
-    GameObject& model = buildAnimalModel(scene, &animal.transform(), spot.kind);
-    Transform* body = model.transform().find("Body");
-    Transform* head = model.transform().find("Body/Neck/Head");
-    const float trunk = shape.height - shape.legLength;
-    GameObject& bodyZone = scene.createObject("BodyZone", body);
-    bodyZone.setTag("Target");
-    bodyZone.setLayer(possibleTargetLayer());
-    bodyZone.addComponent<engine::BoxCollider>(engine::BoxColliderDesc{.size = {trunk * 1.1f, trunk * 1.1f, shape.length * 1.05f}});
-    addZone(scene, head, "HeadZone", "Head", {0, 0, shape.headSize * 0.4f}, shape.headSize * 0.75f);
+    // Child 0: the model, with the hit zones riding on its parts. Animals that die by the head or
+    // body only carry those two zones.
+    GameObject& model = art::buildAnimal(scene, species, &animal.transform());
     const bool dinosaur = spot.kind == AnimalKind::Raptor || spot.kind == AnimalKind::RaptorWalker || spot.kind == AnimalKind::Rex;
-    if (dinosaur) {
-        addZone(scene, body, "HeartZone", "Heart", {0, -trunk * 0.1f, shape.length * 0.3f}, trunk * 0.22f);
-        addZone(scene, body, "LungsZone", "Lungs", {0, trunk * 0.1f, shape.length * 0.1f}, trunk * 0.25f);
-        addZone(scene, head, "BrainZone", "Brain", {0, shape.headSize * 0.15f, shape.headSize * 0.1f}, shape.headSize * 0.3f);
+    for (const art::HitZone& zone : art::hitZones(species)) {
+        if (!dinosaur && zone.tag != "Head" && zone.tag != "Target") continue;
+        Transform* part = model.transform().find(zone.part);
+        if (!part) continue;
+        GameObject& z = scene.createObject(zoneObjectName(zone.tag), part);
+        z.setTag(zone.tag);
+        z.setLayer(possibleTargetLayer());
+        z.addComponent<engine::BoxCollider>(engine::BoxColliderDesc{.center = zone.centre, .size = zone.size});
     }
 
     // Child 1: the animal's voice.
@@ -424,22 +373,23 @@ GameObject& buildAnimal(Scene& scene, BuildState& s, Transform* group, const Lev
 
     // Child 2: the kill camera, shown when this kill completes the level.
     GameObject& killCam = scene.createObject("KillCam", &animal.transform());
-    killCam.transform().setLocalPosition({shape.length * 1.6f, shape.height * 1.2f, shape.length * 0.8f});
+    killCam.transform().setLocalPosition({size.length * 1.2f, size.height * 1.3f, size.length * 0.7f});
     killCam.addComponent<engine::Camera>(engine::CameraDesc{.fieldOfView = 45, .farClip = 400, .depth = 3});
-    killCam.transform().lookAt(animal.transform().position() + Vec3(0, shape.height * 0.5f, 0));
+    killCam.transform().lookAt(animal.transform().position() + Vec3(0, size.height * 0.5f, 0));
     killCam.setActive(false);
 
     // Child 3: the marker over the animal, hidden at death.
     GameObject& marker = scene.createObject("Marker", &animal.transform());
-    marker.transform().setLocalPosition({0, shape.height + 1.0f, 0});
+    marker.transform().setLocalPosition({0, size.height + 1.0f, 0});
     engine::MeshBuilder arrow(true);
     arrow.cone(0.25f, 0.5f, 4, engine::place({0, 0, 0}, {180, 0, 0}), Vec4(1, 0.8f, 0.1f, 1));
     marker.addComponent<engine::MeshRenderer>(engine::MeshRendererDesc{.mesh = arrow.build("marker"), .material = unlitMaterial("marker", {1, 1, 1, 1}), .castShadows = false});
 
     // The animal's own collider: what triggers feel (escape zones, the hunter's stand).
     animal.setLayer(2);
-    animal.addComponent<engine::BoxCollider>(engine::BoxColliderDesc{.center = {0, shape.height * 0.55f, 0},
-                                                                    .size = {trunk, shape.height * 0.9f, shape.length}});
+    const float girth = size.height * 0.5f;
+    animal.addComponent<engine::BoxCollider>(engine::BoxColliderDesc{.center = {0, size.height * 0.55f, 0},
+                                                                    .size = {girth, size.height * 0.9f, size.length}});
     animal.addComponent<engine::Rigidbody>(engine::RigidbodyDesc{.isKinematic = true, .useGravity = false});
     auto& outline = animal.addComponent<engine::Outline>();
     outline.setEnabled(false);
@@ -447,8 +397,8 @@ GameObject& buildAnimal(Scene& scene, BuildState& s, Transform* group, const Lev
     animal.addComponent<engine::OffScreenIndicator>();
     const float speedScale = spot.kind == AnimalKind::Rex ? 1.6f : 1.0f;
     auto& agent = animal.addComponent<engine::NavMeshAgent>(engine::NavMeshAgentDesc{
-        .speed = 1.5f * speedScale, .acceleration = 6, .stoppingDistance = 0.3f, .radius = std::min(1.5f, trunk * 0.8f),
-        .height = shape.height});
+        .speed = 1.5f * speedScale, .acceleration = 6, .stoppingDistance = 0.3f, .radius = std::min(1.5f, girth * 0.8f),
+        .height = size.height});
     (void)agent;
 
     const std::string prefix = "Model/";
@@ -492,7 +442,7 @@ GameObject& buildAnimal(Scene& scene, BuildState& s, Transform* group, const Lev
             target.transform().setPosition({standXZ.x, heightAt(s, standXZ), standXZ.y});
             patrol.points.push_back(target);
             animal.addComponent<engine::SphereCollider>(
-                engine::SphereColliderDesc{.center = {0, shape.height, shape.length * 0.5f}, .radius = 4.5f, .isTrigger = true});
+                engine::SphereColliderDesc{.center = {0, size.height, size.length * 0.5f}, .radius = 4.5f, .isTrigger = true});
             animal.addComponent<game::collRex>();
         } else {
             int n = 0;
@@ -751,13 +701,7 @@ void buildHuntScene(engine::SceneBuild& build, const Environment& environment) {
 
 void registerHuntPrefabs(engine::Engine& engine) {
     engine.registerPrefab("BulletModel", [](Scene& scene, Transform* parent) -> GameObject& {
-        GameObject& bullet = scene.createObject("Bullet", parent);
-        GameObject& model = scene.createObject("Model", &bullet.transform());
-        engine::MeshBuilder b;
-        b.cylinder(0.012f, 0.012f, 0.05f, 10, engine::place({0, 0, 0}, {90, 0, 0}), Vec4(0.75f, 0.55f, 0.2f, 1));
-        b.cone(0.012f, 0.03f, 10, engine::place({0, 0, 0.04f}, {90, 0, 0}), Vec4(0.6f, 0.4f, 0.2f, 1));
-        model.addComponent<engine::MeshRenderer>(engine::MeshRendererDesc{.mesh = b.build("bullet"), .material = litMaterial("bullet", {1, 1, 1, 1})});
-        return bullet;
+        return art::buildBullet(scene, parent);
     });
     engine.registerPrefab("Blood", [](Scene& scene, Transform* parent) -> GameObject& {
         GameObject& blood = scene.createObject("Blood", parent);
