@@ -1,7 +1,7 @@
 # Entry points for people and CI. The real build is CMake with presets (CMakePresets.json).
 JOBS ?= $(shell nproc)
 
-.PHONY: deps play test test-debug test-asan bench clean
+.PHONY: deps play test test-debug test-asan validate-levels bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -11,7 +11,7 @@ play: deps
 	cmake --build --preset release --target wildscope -j $(JOBS)
 	./build/release/app/wildscope
 
-test: deps test-debug test-asan
+test: deps test-debug test-asan validate-levels
 
 test-debug:
 	cmake --preset debug
@@ -22,6 +22,12 @@ test-asan:
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# The bot plays all 61 levels on the optimised build and must win each.
+validate-levels:
+	cmake --preset release
+	cmake --build --preset release --target wildscope-sim -j $(JOBS)
+	ctest --preset release -R level_validator
 
 bench: deps
 	cmake --preset release
