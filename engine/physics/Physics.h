@@ -34,8 +34,9 @@
 // AfterFixedStep phase), in the order they were found. Callbacks may destroy, disable or move
 // anything.
 //
-// Layers: a collider's layer is its object's layer. Ray casts filter by a layer mask; contacts
-// between two layers can be switched off with PhysicsWorld::setLayerCollision.
+// Layers: a collider's layer is its object's layer, read when it is needed, so a layer change is
+// seen by the next query and the next step. Ray casts filter by a layer mask; contacts between two
+// layers can be switched off with PhysicsWorld::setLayerCollision.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -91,7 +92,8 @@ struct Collision {
     GameObject* gameObject = nullptr; // the other collider's object
     Rigidbody* rigidbody = nullptr;   // the other collider's body, or null for a static collider
     Collider* thisCollider = nullptr;
-    Vec3 relativeVelocity{0};         // the other side's velocity minus this side's, m/s, at the first contact
+    Vec3 relativeVelocity{0};         // the other side's velocity minus this side's at the first contact
+                                      // point, m/s, as the step began (before the impact's response)
     std::vector<ContactPoint> contacts; // at least one
 };
 
@@ -421,9 +423,10 @@ public:
 
     void onPhase(FramePhase phase, float seconds) override;
 
-    physics_internal::WorldImpl& impl() { return *m_impl; }
-
 private:
+    friend class Collider;
+    friend class Rigidbody;
+    physics_internal::WorldImpl& impl() { return *m_impl; }
     std::unique_ptr<physics_internal::WorldImpl> m_impl;
 };
 
