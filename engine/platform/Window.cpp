@@ -130,7 +130,8 @@ struct Window::Impl {
         for (auto& [id, c] : controllers) SDL_GameControllerClose(c);
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+        // SDL's video stays up for the life of the process: quitting it unloads the GL driver,
+        // and a later window would load it again (and leak checkers lose track of its memory).
     }
 };
 
@@ -144,6 +145,10 @@ std::unique_ptr<Window> Window::create(const WindowDesc& desc) {
     }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         logWarning("window: game controllers are unavailable: {}", SDL_GetError());
+    // Load the GL driver once for the process. Otherwise SDL unloads it with the last window,
+    // and loads it again for the next one (and leak checkers lose track of its memory).
+    static const bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    if (!glLoaded) logWarning("window: the OpenGL library did not load up front: {}", SDL_GetError());
 
     auto impl = std::make_unique<Impl>();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
