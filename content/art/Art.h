@@ -6,8 +6,10 @@
 //   Plants.h     trees, bushes, grass, cacti and rocks, scattered as instances
 //   Animals.h    deer, bison, raptor, rex and triceratops as named parts, with their clips
 //   Gear.h       ten rifles, the bullet, the pickup
+//   Effects.h    rain, blood, muzzle flash and dust particles
 //   Showcase.h   "ArtShowcase", a scene with all of it
 #include "content/art/Animals.h"
+#include "content/art/Effects.h"
 #include "content/art/Gear.h"
 #include "content/art/Ground.h"
 #include "content/art/Materials.h"

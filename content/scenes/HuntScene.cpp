@@ -40,6 +40,7 @@
 #include "game/hunt/LevelsOnOffMAnager.h"
 #include "game/hunt/PlayScreenController.h"
 #include "game/hunt/gameHandler.h"
+#include "game/menus/SoundHelper.h"
 #include "game/menus/SoundManager.h"
 #include "game/shooting/CreateBullet.h"
 #include "game/shooting/PlayerLook.h"
@@ -602,6 +603,8 @@ void buildControllers(Scene& scene, BuildState& s) {
     auto& playScreen = scripts.addComponent<game::PlayScreenController>();
     auto& levels = scripts.addComponent<game::LevelsOnOffMAnager>();
     auto& positions = scripts.addComponent<game::PlayerPositionHandler>();
+    // The saved sound choice holds in the hunt too.
+    scripts.addComponent<game::SoundHelper>();
     s.controller = controller;
     s.playScreen = playScreen;
     s.levels = levels;
@@ -697,6 +700,29 @@ void buildHuntScene(engine::SceneBuild& build, const Environment& environment) {
         auto& nav = scene.engine().subsystem<engine::NavMeshWorld>();
         nav.build(scene, engine::NavBakeSettings{.cellSize = 1.0f, .cellHeight = 0.2f, .agentRadius = 0.6f});
     });
+}
+
+void addPatrollingHerd(engine::Engine& engine, int count, uint32_t seed) {
+    Scene& scene = engine.activeScene();
+    BuildState s;
+    s.environment = forest();
+    s.look = lookOf(0);
+    s.terrain = engine.findObjectOfType<engine::Terrain>();
+    GameObject* routesRoot = engine.find("Routes");
+    Transform* routes = routesRoot ? &routesRoot->transform() : nullptr;
+    GameObject& group = scene.createObject("BenchmarkHerd");
+    LevelLayout level;
+    level.spawn = {0, 0, 0};
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> coord(-150, 150);
+    engine.beginBatch();
+    for (int i = 0; i < count; ++i) {
+        const Vec2 at{coord(rng), coord(rng)};
+        AnimalSpot spot{.kind = AnimalKind::Herd, .at = at, .heading = 0,
+                        .route = {at, at + Vec2(12, 0), at + Vec2(12, 12), at + Vec2(0, 12)}};
+        buildAnimal(scene, s, &group.transform(), level, spot, i, routes);
+    }
+    engine.endBatch();
 }
 
 void registerHuntPrefabs(engine::Engine& engine) {

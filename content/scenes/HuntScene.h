@@ -1,5 +1,6 @@
 #pragma once
 // The hunt scenes: one per environment, each holding every level of that environment.
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -24,6 +25,10 @@ void buildHuntScene(engine::SceneBuild& build, const Environment& environment);
 
 // The prefabs the hunt instantiates at run time ("BulletModel", "Blood", "BulletIcon").
 void registerHuntPrefabs(engine::Engine& engine);
+
+// Adds `count` herd animals walking square routes around the middle of the active hunt scene
+// (benchmarks of crowded scenes).
+void addPatrollingHerd(engine::Engine& engine, int count, uint32_t seed = 1);
 
 // Layer of the hit zones.
 int possibleTargetLayer();

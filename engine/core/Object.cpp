@@ -69,6 +69,8 @@ uint32_t layerMask(std::initializer_list<std::string_view> names) {
 
 void Transform::touch() { m_stamp = ++g_transformStamp; }
 
+uint64_t Transform::latestChangeStamp() { return g_transformStamp; }
+
 uint64_t Transform::changeStamp() const {
     uint64_t stamp = m_stamp;
     for (const Transform* p = m_parent; p; p = p->m_parent) stamp = std::max(stamp, p->m_stamp);
@@ -95,7 +97,13 @@ Mat4 Transform::localMatrix() const {
     return glm::scale(m, m_localScale);
 }
 Mat4 Transform::localToWorldMatrix() const {
-    return m_parent ? m_parent->localToWorldMatrix() * localMatrix() : localMatrix();
+    // Cached: recomputed only when this transform or an ancestor has changed since.
+    const uint64_t stamp = changeStamp();
+    if (stamp != m_worldStamp) {
+        m_world = m_parent ? m_parent->localToWorldMatrix() * localMatrix() : localMatrix();
+        m_worldStamp = stamp;
+    }
+    return m_world;
 }
 Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 

@@ -92,6 +92,8 @@ public:
 
     // Bumped whenever this transform or any ancestor changes; lets systems skip unmoved objects.
     uint64_t changeStamp() const;
+    // The newest stamp handed out to any transform: unchanged means nothing moved anywhere.
+    static uint64_t latestChangeStamp();
 
 private:
     friend class GameObject;
@@ -107,6 +109,9 @@ private:
     Quat m_localRotation{1, 0, 0, 0};
     Vec3 m_localScale{1};
     uint64_t m_stamp = 1;
+    // The world matrix as of m_worldStamp (the change stamp of this transform and its ancestors).
+    mutable Mat4 m_world{1};
+    mutable uint64_t m_worldStamp = 0;
 };
 
 class GameObject final : public Entity {

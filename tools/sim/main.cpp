@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "content/Scenes.h"
+#include "content/scenes/HuntScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/RenderWorld.h"
 #include "game/state/GameManager.h"
 #include "game/state/SavedKeys.h"
 #include "tools/sim/HuntDriver.h"
@@ -75,6 +77,8 @@ int main(int argc, char** argv) {
     prefs->setInt(game::SavedKeys::FirstTime, 1);
     engine::Engine engine(engine::EngineDesc{.dataFolder = folder, .randomSeed = 42, .prefs = prefs.get()});
     content::registerGame(engine);
+    // Nothing is drawn here: skip the renderer's per-frame culling.
+    engine.subsystem<engine::RenderWorld>().setPlanWithoutBackend(false);
     int status = 0;
 
     if (options.play) {
@@ -99,7 +103,8 @@ int main(int argc, char** argv) {
         sim::HuntDriver driver(engine);
         driver.frames(5);
         driver.tapNamed("PlayButton");
-        driver.frames(30);
+        if (options.animals > 0) content::addPatrollingHerd(engine, options.animals);
+        driver.frames(120);
         std::vector<double> samples;
         for (int i = 0; i < options.frames; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
@@ -107,8 +112,9 @@ int main(int argc, char** argv) {
             samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
         std::sort(samples.begin(), samples.end());
-        std::printf("hunt frame, level %d, %d frames: median %.3f ms, p90 %.3f ms, max %.3f ms\n", options.level,
-                    options.frames, samples[samples.size() / 2], samples[samples.size() * 9 / 10], samples.back());
+        std::printf("hunt frame, level %d, %d extra animals, %d frames: median %.3f ms, p90 %.3f ms, max %.3f ms\n",
+                    options.level, options.animals, options.frames, samples[samples.size() / 2],
+                    samples[samples.size() * 9 / 10], samples.back());
     } else {
         if (!engine.loadScene(options.scene, true)) return 1;
         engine.run(options.frames, 1.0f / 60);

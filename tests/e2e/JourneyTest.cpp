@@ -1,0 +1,161 @@
+// The player's journey on a fresh store, through input only: start scene, menu, name, level
+// selection, loading screen, a won hunt, coins in the menu, the weapon shop, the bought rifle in
+// the next hunt, and the weapon selection after the last level of an environment.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "content/Scenes.h"
+#include "engine/anim/Anim.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/services/RecordingServices.h"
+#include "engine/services/Services.h"
+#include "engine/ui/Widgets.h"
+#include "game/state/GameManager.h"
+#include "game/state/SavedKeys.h"
+#include "tools/sim/HuntDriver.h"
+
+using namespace engine;
+
+namespace {
+
+class JourneyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game::GameManager::ResetForTests();
+        folder = std::filesystem::temp_directory_path() /
+                 ("ws-journey-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(folder);
+        eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 5, .prefs = prefs.get()});
+        services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
+        content::registerGame(*eng);
+        driver = std::make_unique<sim::HuntDriver>(*eng);
+    }
+    void TearDown() override {
+        driver.reset();
+        eng.reset();
+        std::filesystem::remove_all(folder);
+        game::GameManager::ResetForTests();
+    }
+    GameObject* active(std::string_view name) {
+        for (Scene* s : {&eng->activeScene(), &eng->persistentScene()})
+            for (GameObject* o : s->allObjects())
+                if (o->activeInHierarchy() && o->name() == name) return o;
+        return nullptr;
+    }
+    std::string label(std::string_view name) {
+        for (GameObject* o : eng->activeScene().allObjects())
+            if (o->name() == name)
+                if (auto* l = o->getComponent<Label>()) return l->text();
+        return "<none>";
+    }
+    // Waits (real frames) until the scene is active, as a player waits on the loading screen.
+    bool waitForScene(std::string_view name, float seconds = 20) {
+        for (float t = 0; t < seconds; t += 1.0f / 60) {
+            if (eng->activeScene().name() == name) return true;
+            driver->frames(1);
+        }
+        return false;
+    }
+    bool winHunt() {
+        sim::HuntBot bot(*driver);
+        const sim::LevelRun run = bot.play();
+        return run.won;
+    }
+
+    std::filesystem::path folder;
+    std::unique_ptr<PrefStore> prefs = makeMemoryPrefStore();
+    std::unique_ptr<Engine> eng;
+    std::unique_ptr<RecordingServices> services;
+    std::unique_ptr<sim::HuntDriver> driver;
+};
+
+TEST_F(JourneyTest, FromTheStartSceneToASecondHuntWithABoughtRifle) {
+    ASSERT_TRUE(eng->loadScene(content::firstScene(), true));
+    ASSERT_TRUE(waitForScene("mainMenu"));
+    driver->frames(2);
+    EXPECT_EQ(label("HeaderName"), "MAIN MENU");
+    EXPECT_EQ(active("UserProfilePannel"), nullptr);
+    driver->seconds(1.1f); // the name is asked for a second later on the first start
+    ASSERT_NE(active("UserProfilePannel"), nullptr);
+    ASSERT_TRUE(driver->tapNamed("NameField"));
+    eng->subsystem<Input>().pushText("Ana");
+    driver->frames(2);
+    ASSERT_TRUE(driver->tapNamed("NameOk"));
+    EXPECT_EQ(prefs->getString(game::SavedKeys::UserName), "Ana");
+    EXPECT_EQ(active("UserProfilePannel"), nullptr);
+
+    ASSERT_TRUE(driver->tapNamed("Play"));
+    ASSERT_NE(active("LevelSelectionPanel"), nullptr);
+    EXPECT_EQ(prefs->getInt(game::SavedKeys::LevelUnlock), 1);
+    GameObject* level1 = active("Level1");
+    GameObject* level2 = active("Level2");
+    ASSERT_NE(level1, nullptr);
+    ASSERT_NE(level2, nullptr);
+    EXPECT_EQ(level1->transform().find("Status")->gameObject().getComponent<Label>()->text(), "Unlocked");
+    EXPECT_FALSE(level1->transform().find("Lock")->gameObject().activeSelf());
+    EXPECT_TRUE(level2->transform().find("Lock")->gameObject().activeSelf());
+    ASSERT_TRUE(driver->tap(*level1));
+    ASSERT_TRUE(driver->tapNamed("PlayButton"));
+    EXPECT_NE(active("LoadingScreen"), nullptr);
+    EXPECT_NE(label("Percent"), "<none>");
+    ASSERT_TRUE(waitForScene("DemoScene"));
+    EXPECT_EQ(game::GameManager::Instance().CurrentLevelNumber, 1);
+
+    ASSERT_TRUE(winHunt());
+    const int coins = game::GameManager::Instance().GetCoins();
+    EXPECT_GT(coins, 0);
+    ASSERT_TRUE(driver->tapNamed("Home"));
+    ASSERT_TRUE(waitForScene("mainMenu"));
+    driver->frames(3);
+    EXPECT_EQ(label("Coins"), std::to_string(coins) + " XP");
+
+    // The shop: rifle 1 costs less than one won hunt pays.
+    ASSERT_TRUE(driver->tapNamed("Shop"));
+    ASSERT_NE(active("GunSelectionPanel"), nullptr);
+    ASSERT_TRUE(driver->tapNamed("Right"));
+    ASSERT_TRUE(driver->tapNamed("Buy"));
+    EXPECT_EQ(prefs->getInt(game::SavedKeys::weaponOwned(1)), 1);
+    EXPECT_LT(game::GameManager::Instance().GetCoins(), coins);
+    ASSERT_TRUE(driver->tapNamed("Equip"));
+    EXPECT_EQ(prefs->getInt(game::SavedKeys::Weapons), 1);
+
+    // The next hunt carries rifle 1 and fires its clip.
+    ASSERT_TRUE(driver->tapNamed("Play"));
+    ASSERT_TRUE(driver->tapNamed("PlayButton"));
+    ASSERT_TRUE(waitForScene("DemoScene"));
+    EXPECT_EQ(game::GameManager::Instance().CurrentLevelNumber, 2);
+    driver->frames(5);
+    ASSERT_TRUE(driver->tapNamed("PlayButton"));
+    driver->frames(10);
+    GameObject* rig = active("Rifle1");
+    ASSERT_NE(rig, nullptr);
+    EXPECT_EQ(active("Rifle0"), nullptr);
+    driver->drag({0, -400}, 4);
+    driver->seconds(1);
+    ASSERT_TRUE(driver->tapNamed("FireButton"));
+    auto* anim = rig->getComponent<Animation>();
+    ASSERT_NE(anim, nullptr);
+    EXPECT_TRUE(anim->isPlaying("Gun1_Fire"));
+}
+
+TEST_F(JourneyTest, AfterTheLastForestLevelTheMenuOpensTheWeaponSelection) {
+    prefs->setInt(game::SavedKeys::FirstTime, 1);
+    prefs->setInt(game::SavedKeys::Privacy, 1);
+    prefs->setInt(game::SavedKeys::LevelUnlock, 20);
+    game::GameManager::Instance().CurrentLevelNumber = 20;
+    ASSERT_TRUE(eng->loadScene("DemoScene", true));
+    ASSERT_TRUE(winHunt());
+    EXPECT_EQ(prefs->getInt(game::SavedKeys::LevelUnlock), 21);
+    ASSERT_TRUE(driver->tapNamed("Next"));
+    driver->frames(3);
+    ASSERT_TRUE(driver->tapNamed("Go"));
+    ASSERT_TRUE(waitForScene("mainMenu"));
+    driver->frames(3);
+    EXPECT_NE(active("GunSelectionPanel"), nullptr);
+    EXPECT_EQ(prefs->getInt(game::SavedKeys::GoingToGun), 0);
+}
+
+} // namespace
