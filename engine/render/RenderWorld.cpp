@@ -103,6 +103,7 @@ void RenderWorld::onPhase(FramePhase phase, float) {
     // Simulation never adds or removes systems, so the list is stable during the walk.
     for (ParticleSystem* p : m_particles)
         p->simulate(p->settings().unscaledTime ? clock.unscaledDeltaTime() : clock.deltaTime());
+    if (!m_backend && !m_planWithoutBackend) return;
     buildPlan();
     if (m_backend) {
         m_stats = {};

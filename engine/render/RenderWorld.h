@@ -118,6 +118,9 @@ public:
 
     // The backend that draws; not owned; nullptr for headless runs.
     void setBackend(RenderBackend* backend) { m_backend = backend; }
+    // Headless runs plan each frame (and estimate its figures) unless told not to: a simulation
+    // that draws nothing can skip the culling work. Particles simulate either way.
+    void setPlanWithoutBackend(bool plan) { m_planWithoutBackend = plan; }
     RenderBackend* backend() const { return m_backend; }
 
     // Enabled cameras on active objects, in draw order (depth, then enabling order).
@@ -174,6 +177,7 @@ private:
     int m_width = 1280, m_height = 720;
     int m_quality = 1;
     int m_followedServiceLevel = -1;
+    bool m_planWithoutBackend = true;
     RenderBackend* m_backend = nullptr;
     std::vector<Camera*> m_cameras;
     std::vector<MeshRenderer*> m_renderers;
