@@ -30,13 +30,14 @@ struct Recipe {
     MeshPtr body, neck, head, frontLeg, backLeg, tail;
 };
 
+// A leg hanging from its joint down to the ground `length` metres below.
 MeshPtr leg(const char* name, float length, float thigh, float shin, Vec4 coat, Vec4 hoof, float bend) {
     MeshBuilder b(true);
-    // Upper leg from the joint down to the knee, lower leg to the ground.
-    const float upper = length * 0.5f, lower = length - upper;
+    const float hoofHeight = 0.08f;
+    const float upper = length * 0.5f, lower = length - upper - hoofHeight;
     b.capsule(thigh, upper + thigh, 7, place({0, -upper * 0.5f, 0}, {bend, 0, 0}), coat);
-    b.capsule(shin, lower + shin, 6, place({0, -upper - lower * 0.5f, 0}), coat);
-    b.cylinder(shin * 1.25f, shin * 1.1f, 0.08f, 6, place({0, -length + 0.04f, 0.02f}), hoof);
+    b.capsule(shin, lower + shin, 6, place({0, -upper - lower * 0.5f + shin * 0.5f, 0}), coat);
+    b.cylinder(shin * 1.25f, shin * 1.1f, hoofHeight, 6, place({0, -length + hoofHeight * 0.5f, 0.02f}), hoof);
     return b.build(name);
 }
 
@@ -72,8 +73,8 @@ Recipe deer() {
         head.cylinder(0.014f, 0.006f, 0.18f, 4, place({s * 0.15f, 0.5f, -0.04f}, {-20, 0, s * 15}), bone);
     }
     r.head = head.build("Deer head");
-    r.frontLeg = leg("Deer front leg", 0.9f, 0.07f, 0.035f, r.coat, r.dark, 5);
-    r.backLeg = leg("Deer back leg", 0.93f, 0.1f, 0.035f, r.coat, r.dark, -12);
+    r.frontLeg = leg("Deer front leg", r.size.bodyY + r.frontHip.y, 0.07f, 0.035f, r.coat, r.dark, 5);
+    r.backLeg = leg("Deer back leg", r.size.bodyY + r.backHip.y, 0.1f, 0.035f, r.coat, r.dark, -12);
     MeshBuilder tail(true);
     tail.cone(0.07f, 0.2f, 6, place({0, -0.08f, -0.03f}, {-150, 0, 0}), r.belly);
     r.tail = tail.build("Deer tail");
@@ -107,8 +108,8 @@ Recipe bison() {
         head.cone(0.035f, 0.18f, 5, place({s * 0.45f, 0.15f, 0.12f}, {0, 0, s * 10}), horn);
     }
     r.head = head.build("Bison head");
-    r.frontLeg = leg("Bison front leg", 0.95f, 0.15f, 0.08f, r.belly, r.dark, 3);
-    r.backLeg = leg("Bison back leg", 1.0f, 0.17f, 0.08f, r.coat, r.dark, -8);
+    r.frontLeg = leg("Bison front leg", r.size.bodyY + r.frontHip.y, 0.15f, 0.08f, r.belly, r.dark, 3);
+    r.backLeg = leg("Bison back leg", r.size.bodyY + r.backHip.y, 0.17f, 0.08f, r.coat, r.dark, -8);
     MeshBuilder tail(true);
     tail.cylinder(0.04f, 0.03f, 0.6f, 5, place({0, -0.3f, -0.05f}, {10, 0, 0}), r.coat);
     tail.sphere(0.08f, 3, 5, place({0, -0.62f, -0.07f}), r.dark);
@@ -154,7 +155,7 @@ Recipe theropod(bool big) {
     arm.cone(0.03f * k, 0.1f * k, 4, place(Vec3(0, -0.3f, 0.13f) * k, {120, 0, 0}), r.dark);
     r.frontLeg = arm.build(n + "arm");
     MeshBuilder hind(true);
-    const float hip = r.size.bodyY - r.backHip.y;
+    const float hip = r.size.bodyY + r.backHip.y; // the joint's height above the feet
     hind.capsule(0.14f * k, 0.55f * k, 8, place(Vec3(0, -0.22f, 0.06f) * k, {-20, 0, 0}), r.coat); // thigh
     hind.capsule(0.06f * k, 0.5f * k, 6, place(Vec3(0, -0.6f, 0.02f) * k, {25, 0, 0}), r.coat);    // shin
     hind.capsule(0.045f * k, 0.32f * k, 6, place({0, -hip + 0.18f * k, -0.06f * k}, {-15, 0, 0}), r.coat);
@@ -192,8 +193,8 @@ Recipe triceratops() {
     for (float s : {-1.0f, 1.0f}) head.cone(0.1f, 0.9f, 6, place({s * 0.28f, 0.35f, 0.75f}, {62, 0, 0}), horn);
     head.cone(0.18f, 0.3f, 4, place({0, -0.35f, 1.05f}, {110, 0, 0}), r.dark); // beak
     r.head = head.build("Triceratops head");
-    r.frontLeg = leg("Triceratops front leg", 1.25f, 0.28f, 0.22f, r.coat, r.dark, 0);
-    r.backLeg = leg("Triceratops back leg", 1.35f, 0.34f, 0.24f, r.coat, r.dark, -5);
+    r.frontLeg = leg("Triceratops front leg", r.size.bodyY + r.frontHip.y, 0.28f, 0.22f, r.coat, r.dark, 0);
+    r.backLeg = leg("Triceratops back leg", r.size.bodyY + r.backHip.y, 0.34f, 0.24f, r.coat, r.dark, -5);
     MeshBuilder tail(true);
     tail.cone(0.55f, 2.2f, 8, place({0, -0.15f, -1.0f}, {-100, 0, 0}), r.coat);
     r.tail = tail.build("Triceratops tail");
