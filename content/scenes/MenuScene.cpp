@@ -177,7 +177,7 @@ void buildShop(Scene& scene, Transform* root, game::GameMainMenu& menu, const st
     menu.GunSelectionPanel = panelObject;
     Transform* p = &panelObject.transform();
     auto& shop = panelObject.addComponent<game::vehicleSelection>();
-    shop.MainMenu = menu.MainMenuPanle;
+    shop.MainMenu = panelObject; // equipping closes the shop
     for (size_t i = 0; i < rifles.size(); ++i) {
         GameObject& rifle = art::buildRifle(scene, static_cast<int>(i), stage);
         rifle.setName("Rifle" + std::to_string(i));
@@ -226,7 +226,12 @@ void buildShop(Scene& scene, Transform* root, game::GameMainMenu& menu, const st
         highlight.setActive(false);
         shop.Guns.push_back(entry.gameObject());
     }
-    shop.play = menuButton(scene, p, "Equip", anchoredAt({1, 1}, {-40, -30}, {280, 80}), "EQUIP", callOp(shop, "PlayClick"))
+    // Equip and go on to the hunts.
+    shop.play = menuButton(scene, p, "Equip", anchoredAt({1, 1}, {-40, -30}, {280, 80}), "EQUIP",
+                           [shopRef = Ref<game::vehicleSelection>(shop), menuRef = Ref<game::GameMainMenu>(menu)] {
+                               if (auto* s = shopRef.get()) s->PlayClick();
+                               if (auto* m = menuRef.get()) m->showLevelSelectionPanel();
+                           })
                     .gameObject();
     panelObject.setActive(false);
 }

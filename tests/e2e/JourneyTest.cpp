@@ -122,8 +122,8 @@ TEST_F(JourneyTest, FromTheStartSceneToASecondHuntWithABoughtRifle) {
     ASSERT_TRUE(driver->tapNamed("Equip"));
     EXPECT_EQ(prefs->getInt(game::SavedKeys::Weapons), 1);
 
-    // The next hunt carries rifle 1 and fires its clip.
-    ASSERT_TRUE(driver->tapNamed("Play"));
+    // Equipping goes on to the level selection; the next hunt carries rifle 1 and fires its clip.
+    ASSERT_NE(active("LevelSelectionPanel"), nullptr);
     ASSERT_TRUE(driver->tapNamed("PlayButton"));
     ASSERT_TRUE(waitForScene("DemoScene"));
     EXPECT_EQ(game::GameManager::Instance().CurrentLevelNumber, 2);
