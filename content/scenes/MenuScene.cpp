@@ -70,7 +70,7 @@ void addSounds(Scene& scene) {
     GameObject& sounds = scene.createObject("SoundManager");
     sounds.addComponent<engine::AudioSource>();
     auto& sm = sounds.addComponent<game::SoundManager>();
-    sm.PressButtonClip = soundEffect("click");
+    sm.PressButtonClip = soundEffect("buttonClick");
     sm.ReloadSound = soundEffect("reload");
     sm.ReloadSource = scene.createObject("Reload", &sounds.transform()).addComponent<engine::AudioSource>();
 }

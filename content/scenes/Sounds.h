@@ -1,7 +1,7 @@
 #pragma once
-// The game's sound effects, synthesised at start-up (no recorded files): "shot", "head-hit",
-// "body-hit", "death", "click", "key-click", "key-click-2", "reload", "dino-attack",
-// "player-death", "alert". The same name always gives the same clip.
+// The game's sound effects by name (the names of content/sound: "shot", "headHit", "bodyHit",
+// "animalDeath", "buttonClick", "keyClick1", "keyClick2", "reload", "dinoAttack", "playerDeath",
+// "alert"), made once and shared by every scene.
 #include <memory>
 #include <string_view>
 

@@ -222,7 +222,7 @@ TEST_F(HuntRoadTest, ThePredatorsBiteKillsTheHunter) {
     // The hunter holds fire; the rex walks up to the stand. Long waits go in quarter-second frames.
     for (int i = 0; i < 90 * 4 && !active("LevelFail"); ++i) eng->step(0.25f);
     d.frames(2);
-    EXPECT_FALSE(audio->startsOf("player-death").empty());
+    EXPECT_FALSE(audio->startsOf("playerDeath").empty());
     EXPECT_NE(active("LevelFail"), nullptr);
     EXPECT_EQ(label("FailText"), "You Died , Eaten ");
 }
@@ -257,13 +257,13 @@ TEST_F(HuntRoadTest, TheSoundsOfAShot) {
     ASSERT_TRUE(d.aim(partOf(deer, "Model/Body/Neck/Head/HeadZone"), 3, 20));
     ASSERT_TRUE(fire());
     ASSERT_EQ(audio->startsOf("shot").size(), 1u);
-    EXPECT_TRUE(audio->startsOf("head-hit").empty()); // waits for the bullet
+    EXPECT_TRUE(audio->startsOf("headHit").empty()); // waits for the bullet
     while (eng->clock().timeScale() == 0) d.frames(1);
     const double arrived = eng->clock().realTime();
     d.seconds(1.5f);
-    ASSERT_EQ(audio->startsOf("head-hit").size(), 1u);
-    EXPECT_GE(audio->startsOf("head-hit")[0].realTime, arrived);
-    EXPECT_EQ(audio->startsOf("death").size(), 1u);
+    ASSERT_EQ(audio->startsOf("headHit").size(), 1u);
+    EXPECT_GE(audio->startsOf("headHit")[0].realTime, arrived);
+    EXPECT_EQ(audio->startsOf("animalDeath").size(), 1u);
     // The reload starts half a second of game time after the clock runs again.
     d.seconds(1.0f);
     ASSERT_EQ(audio->startsOf("reload").size(), 1u);

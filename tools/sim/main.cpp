@@ -9,9 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "content/Scenes.h"
+#include "content/art/Art.h"
+#include "engine/platform/Capture.h"
 #include "content/scenes/HuntScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -30,6 +33,8 @@ struct Options {
     int frames = 600;
     bool play = false;
     bool benchFrame = false;
+    bool benchLoad = false;
+    std::string screenshot;
     int animals = 0;
 };
 
@@ -37,7 +42,9 @@ int usage() {
     std::fprintf(stderr,
                  "usage: wildscope-sim [--scene NAME] [--level N] [--frames N]\n"
                  "       wildscope-sim --play LEVEL [--to LEVEL]\n"
-                 "       wildscope-sim --bench-frame [--level N] [--animals N]\n");
+                 "       wildscope-sim --bench-frame [--level N] [--animals N]\n"
+                 "       wildscope-sim --bench-load   start-up to the first menu frame, hunt scene loads, peak memory\n"
+                 "       wildscope-sim --screenshot FILE [--scene NAME] [--level N] [--frames N]   render offscreen, write a PNG\n");
     return 2;
 }
 
@@ -59,6 +66,8 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--animals") { if (!next(o.animals)) return false; }
         else if (a == "--play") { o.play = true; if (!next(o.level)) return false; }
         else if (a == "--bench-frame") o.benchFrame = true;
+        else if (a == "--bench-load") o.benchLoad = true;
+        else if (a == "--screenshot" && i + 1 < argc) o.screenshot = argv[++i];
         else return false;
     }
     return true;
@@ -81,7 +90,49 @@ int main(int argc, char** argv) {
     engine.subsystem<engine::RenderWorld>().setPlanWithoutBackend(false);
     int status = 0;
 
-    if (options.play) {
+    if (!options.screenshot.empty()) {
+        // The same drawing path as the game's window, offscreen.
+        art::registerArt(engine);
+        game::GameManager::Instance().CurrentLevelNumber = options.level;
+        if (!engine.loadScene(options.scene, true)) return 1;
+        engine.subsystem<engine::RenderWorld>().setPlanWithoutBackend(true);
+        status = engine::captureFrames(engine, {.file = options.screenshot, .frames = options.frames, .frameTime = 1.0f / 60,
+                                                .width = 1280, .height = 720, .taps = {"PlayButton"}})
+                     ? 0
+                     : 1;
+    } else if (options.benchLoad) {
+        // Start-up: the start scene, then its loader brings the menu; time to the first menu frame.
+        const auto t0 = std::chrono::steady_clock::now();
+        engine.loadScene(content::firstScene(), true);
+        while (engine.activeScene().name() != "mainMenu") engine.step(1.0f / 60);
+        engine.step(1.0f / 60);
+        std::printf("start scene to first menu frame: %.1f ms\n",
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        // Each hunt scene, loaded asynchronously twice: cold, then with the navigation cache warm.
+        for (const char* scene : {"DemoScene", "DemoScene 1", "DemoScene 2"})
+            for (const char* pass : {"cold", "warm"}) {
+                engine.loadScene("mainMenu", true);
+                game::GameManager::Instance().CurrentLevelNumber = std::string(scene) == "DemoScene" ? 1 : std::string(scene) == "DemoScene 1" ? 21 : 41;
+                const auto start = std::chrono::steady_clock::now();
+                auto load = engine.loadSceneAsync(scene);
+                int frames = 0;
+                while (load && !load->isDone()) {
+                    engine.step(1.0f / 60);
+                    ++frames;
+                }
+                std::printf("async load of \"%s\" (%s navigation cache): %.1f ms over %d frames\n", scene, pass,
+                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(), frames);
+            }
+        // A hunt played to its end, then the peak resident memory of the whole run.
+        game::GameManager::Instance().CurrentLevelNumber = 10;
+        engine.loadScene("DemoScene", true);
+        sim::HuntDriver driver(engine);
+        sim::HuntBot bot(driver);
+        bot.play();
+        struct rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("peak memory after a hunt: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    } else if (options.play) {
         const int last = options.to < 0 ? options.level : options.to;
         int won = 0, lost = 0;
         for (int level = options.level; level <= last; ++level) {
