@@ -128,7 +128,7 @@ protected:
 TEST_F(ScreenshotTest, TheHuntShowsGroundAnimalAndCrosshairWhereTheCamerasPutThem) {
     const CaptureDesc capture{.frames = 90, .taps = {"PlayButton"}};
     std::string log;
-    const Picture shot = runCapture("--frames 90 --tap PlayButton", tmp / "hunt.png", log);
+    const Picture shot = runCapture("--scene DemoScene --frames 90 --tap PlayButton", tmp / "hunt.png", log);
     ASSERT_EQ(shot.width, kWidth) << log;
     ASSERT_EQ(shot.height, kHeight);
 
