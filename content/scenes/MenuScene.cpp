@@ -49,23 +49,6 @@ engine::Button& menuButton(Scene& scene, Transform* parent, std::string name, en
     return b;
 }
 
-GameObject& loadingScreen(Scene& scene, Transform* root) {
-    GameObject& loading = panel(scene, root, "LoadingScreen", {0.02f, 0.03f, 0.02f, 1});
-    auto& manager = loading.addComponent<game::LoadingManager>();
-    label(scene, &loading.transform(), "Title", anchoredAt({0.5f, 0.4f}, {0, 0}, {800, 70}), "LOADING", 52);
-    GameObject& bar = widget(scene, &loading.transform(), "LoadingBar", anchoredAt({0.5f, 1}, {0, -120}, {800, 30}));
-    manager.loadingBar = bar.addComponent<engine::Slider>(engine::SliderDesc{.interactable = false, .showHandle = false});
-    manager.loadingText = label(scene, &loading.transform(), "Percent", anchoredAt({0.5f, 1}, {0, -70}, {300, 40}), "0 %", 30);
-    for (int i = 0; i < 3; ++i) {
-        GameObject& dot = image(scene, &loading.transform(), "LoadingImage" + std::to_string(i),
-                                anchoredAt({0.5f, 1}, {-60.0f + 60.0f * i, -190}, {30, 30}), palette::kGold, "dot")
-                              .gameObject();
-        dot.setActive(false);
-        manager.loadingImages.push_back(dot);
-    }
-    return loading;
-}
-
 void addSounds(Scene& scene) {
     GameObject& sounds = scene.createObject("SoundManager");
     sounds.addComponent<engine::AudioSource>();

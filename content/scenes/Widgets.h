@@ -75,4 +75,8 @@ template <class B> std::function<void()> callOp(B& behaviour, std::string op) {
     };
 }
 
+// The loading screen: a full-screen panel carrying the loading manager, its progress bar, percent
+// read-out and three loading dots. Hidden; shown by whoever starts a load.
+GameObject& loadingScreen(Scene& scene, Transform* root);
+
 } // namespace content
