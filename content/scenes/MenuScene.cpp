@@ -226,7 +226,9 @@ void buildSettings(Scene& scene, Transform* root, game::GameMainMenu& menu) {
     menu.SettingPanel = settings;
     Transform* p = &settings.transform();
     label(scene, p, "Title", anchoredAt({0.5f, 0}, {0, 110}, {600, 70}), "SETTINGS", 52);
-    auto& switches = settings.addComponent<game::SoundSetting>();
+    // The switches live on the menu's root, which is always active: the saved sound and graphics
+    // choices are restored when the menu starts, not when the panel is first opened.
+    auto& switches = root->gameObject().addComponent<game::SoundSetting>();
     switches.OnPicture = "sound-on";
     switches.OffPicture = "sound-off";
     switches.HighPicture = "graphics-high";

@@ -7,6 +7,7 @@
 
 #include "content/Scenes.h"
 #include "engine/anim/Anim.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
@@ -156,6 +157,34 @@ TEST_F(JourneyTest, AfterTheLastForestLevelTheMenuOpensTheWeaponSelection) {
     driver->frames(3);
     EXPECT_NE(active("GunSelectionPanel"), nullptr);
     EXPECT_EQ(prefs->getInt(game::SavedKeys::GoingToGun), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JourneyTest, SavedSoundAndGraphicsChoicesHoldInEveryScene) {
+    prefs->setInt(game::SavedKeys::Privacy, 1);
+    prefs->setInt(game::SavedKeys::FirstTime, 1);
+    prefs->setInt(game::SavedKeys::Sounds, 1);   // sound off
+    prefs->setInt(game::SavedKeys::Graphics, 1); // low graphics
+    auto allSilent = [&] {
+        int sources = 0;
+        for (AudioSource* s : eng->findObjectsOfType<AudioSource>(true)) {
+            ++sources;
+            if (s->enabled()) return false;
+        }
+        return sources > 0;
+    };
+    ASSERT_TRUE(eng->loadScene("mainMenu", true));
+    driver->frames(3);
+    EXPECT_TRUE(allSilent());
+    EXPECT_EQ(eng->subsystem<Services>().quality().level(), 0);
+    ASSERT_TRUE(driver->tapNamed("Play"));
+    ASSERT_TRUE(driver->tapNamed("PlayButton"));
+    ASSERT_TRUE(waitForScene("DemoScene"));
+    driver->frames(3);
+    EXPECT_TRUE(allSilent());
 }
 
 } // namespace
