@@ -84,7 +84,17 @@ LevelTableResult loadLevelTable(const std::filesystem::path& file) {
     return parseLevelTable(text.str(), file.string());
 }
 
+namespace {
+std::filesystem::path& chosenFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
+} // namespace
+
+void setDataFolder(std::filesystem::path folder) { chosenFolder() = std::move(folder); }
+
 std::filesystem::path dataFolder() {
+    if (!chosenFolder().empty()) return chosenFolder();
     // Beside the binary first (an installed game), then the source tree it was built from.
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -35,7 +35,10 @@ struct LevelTableResult {
 LevelTableResult parseLevelTable(std::string_view text, std::string_view fileName);
 LevelTableResult loadLevelTable(const std::filesystem::path& file);
 
-// The folder of the game's data files (content/data of the source tree, or data/ beside the binary).
+// The folder of the game's data files (content/data of the source tree, or data/ beside the binary,
+// unless another folder was set).
 std::filesystem::path dataFolder();
+// Reads the data files from `folder` from now on (tools and tests); an empty path restores the default.
+void setDataFolder(std::filesystem::path folder);
 
 } // namespace content

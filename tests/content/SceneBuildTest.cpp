@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "content/LevelTable.h"
 #include "content/Scenes.h"
 #include "content/scenes/HuntScene.h"
 #include "engine/core/Engine.h"
@@ -55,6 +58,29 @@ TEST_F(SceneBuildTest, HuntScenesHoldTheObjectsTheGameFindsByTagAndName) {
         for (engine::GameObject* o : engine->activeScene().allObjects()) count += o->tag() == tag;
         EXPECT_GE(count, 1) << tag;
     }
+}
+
+TEST_F(SceneBuildTest, ABadLevelTableStopsTheHuntBuildAndNamesFileLevelAndField) {
+    // A copy of the data with one bad entry: level 3 with a negative time.
+    const auto data = folder / "data";
+    std::filesystem::copy(content::dataFolder(), data);
+    std::ifstream in(data / "levels.toml");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string table = text.str();
+    const std::string good = "number = 3\ntime = ";
+    const size_t at = table.find(good);
+    ASSERT_NE(at, std::string::npos);
+    table.insert(at + good.size(), "-");
+    std::ofstream(data / "levels.toml") << table;
+    content::setDataFolder(data);
+
+    ASSERT_TRUE(engine->loadScene("mainMenu", true));
+    testing_support::LogCapture log;
+    engine->loadScene("DemoScene", true);
+    content::setDataFolder({});
+    EXPECT_EQ(engine->activeScene().name(), "mainMenu"); // the menu goes on
+    EXPECT_TRUE(log.contains("levels.toml: level 3: field \"time\"")) << (log.lines.empty() ? "" : log.lines[0].text);
 }
 
 } // namespace
