@@ -184,7 +184,7 @@ void buildShop(Scene& scene, Transform* root, game::GameMainMenu& menu, const st
     nomoney.setActive(false);
     shop.Nomoney = nomoney;
     for (size_t i = 0; i < rifles.size(); ++i) {
-        GameObject& stats = widget(scene, p, "Stats" + std::to_string(i), anchoredAt({1, 0.5f}, {-30, -40}, {300, 160}));
+        GameObject& stats = widget(scene, p, "Stats" + std::to_string(i), anchoredAt({1, 0}, {-30, 100}, {300, 160}));
         label(scene, &stats.transform(), "Damage", anchoredAt({0, 0}, {0, 0}, {300, 40}), fmt::format("Damage {}", rifles[i].damage),
               26, palette::kText, engine::TextAlign::Left);
         label(scene, &stats.transform(), "Zoom", anchoredAt({0, 0}, {0, 45}, {300, 40}), fmt::format("Zoom {}", rifles[i].zoom), 26,
@@ -313,12 +313,21 @@ void buildMenuScene(engine::SceneBuild& build) {
                        {"Settings", "SETTINGS", "showSettingPanel"},   {"FreeCoins", "FREE COINS", "WatchVideo"},
                        {"RateUs", "RATE US", "showRateUsPanel"},       {"MoreApps", "MORE GAMES", "MoreApps"},
                        {"Privacy", "PRIVACY", "PrivacyLink"},          {"Exit", "EXIT", "showExitPanel"}};
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < 8; ++i) {
+            // The shop shows its rifle stage in place of the main panel.
+            std::function<void()> onClick = callOp(menu, entries[i].op);
+            if (std::string_view(entries[i].op) == "showGunSelectionPanel")
+                onClick = [ref = Ref<game::GameMainMenu>(menu)] {
+                    if (auto* g = ref.get()) {
+                        g->showGunSelectionPanel();
+                        g->HideMainMenuPanle();
+                    }
+                };
             menuButton(scene, m, entries[i].name,
                        anchoredAt({0.5f, 0.5f}, {i < 2 ? (i == 0 ? -160.0f : 160.0f) : -450.0f + 150.0f * (i - 2), i < 2 ? 20.0f : 150.0f},
                                   {i < 2 ? 280.0f : 140.0f, i < 2 ? 100.0f : 70.0f}),
-                       entries[i].caption, callOp(menu, entries[i].op), i < 2 ? palette::kButton : palette::kButtonDark,
-                       i < 2 ? 40.0f : 20.0f);
+                       entries[i].caption, onClick, i < 2 ? palette::kButton : palette::kButtonDark, i < 2 ? 40.0f : 20.0f);
+        }
 
         // Header over every panel.
         GameObject& header = widget(scene, root, "Header", anchoredAt({0.5f, 0}, {0, 0}, {1280, 80}));
@@ -335,10 +344,10 @@ void buildMenuScene(engine::SceneBuild& build) {
                                           callOp(menu, "showMainMenuPanle"), palette::kButtonDark, 24)
                                    .gameObject();
         menu.GunSelectBackBtn = menuButton(scene, &header.transform(), "GunSelectBack", anchoredAt({0, 0.5f}, {330, 0}, {120, 56}),
-                                           "BACK", callOp(menu, "HideGunSelectionPanel"), palette::kButtonDark, 24)
+                                           "BACK", callOp(menu, "showMainMenuPanle"), palette::kButtonDark, 24)
                                     .gameObject();
         menu.LevelSlectBackBtn = menuButton(scene, &header.transform(), "LevelSelectBack", anchoredAt({0, 0.5f}, {330, 0}, {120, 56}),
-                                            "BACK", callOp(menu, "HideLevelSelectionPanel"), palette::kButtonDark, 24)
+                                            "BACK", callOp(menu, "showMainMenuPanle"), palette::kButtonDark, 24)
                                      .gameObject();
         for (auto* b : {&menu.MainMenuBackBtn, &menu.GunSelectBackBtn, &menu.LevelSlectBackBtn}) (*b)->setActive(false);
 
@@ -387,7 +396,9 @@ void buildMenuScene(engine::SceneBuild& build) {
         GameObject& cash = panel(scene, root, "FreeCash");
         menu.FreeCash = cash;
         cash.setActive(false);
-        loading.transform().setSiblingIndex(static_cast<int>(root->childCount())); // the loading screen covers everything
+        // The header sits over the panels; the loading screen covers everything.
+        header.transform().setSiblingIndex(root->childCount());
+        loading.transform().setSiblingIndex(root->childCount());
     });
 }
 
