@@ -89,8 +89,7 @@ constexpr int kTerrainResolution = 131;
 constexpr float kStandHeight = 3.0f; // the hunter's stand above the ground
 
 struct Look {
-    engine::Color fog, skyTop, skyHorizon, ground, groundHigh, ambient;
-    Vec4 grass, rock, tree;
+    engine::Color fog, skyTop, skyHorizon, ground, ambient;
     float hills;
 };
 
@@ -98,16 +97,13 @@ Look lookOf(int environment) {
     switch (environment) {
     case 1: // snow
         return {{0.82f, 0.86f, 0.9f, 1}, {0.45f, 0.6f, 0.8f, 1}, {0.85f, 0.88f, 0.92f, 1}, {0.92f, 0.94f, 0.97f, 1},
-                {0.75f, 0.78f, 0.85f, 1}, {0.55f, 0.58f, 0.65f, 1}, {0.9f, 0.92f, 0.96f, 1}, {0.5f, 0.52f, 0.56f, 1},
-                {0.16f, 0.3f, 0.22f, 1}, 10};
+                {0.55f, 0.58f, 0.65f, 1}, 10};
     case 2: // desert
         return {{0.9f, 0.82f, 0.66f, 1}, {0.35f, 0.55f, 0.85f, 1}, {0.95f, 0.85f, 0.65f, 1}, {0.86f, 0.7f, 0.45f, 1},
-                {0.7f, 0.5f, 0.32f, 1}, {0.6f, 0.55f, 0.48f, 1}, {0.85f, 0.68f, 0.42f, 1}, {0.6f, 0.42f, 0.28f, 1},
-                {0.35f, 0.5f, 0.25f, 1}, 7};
+                {0.6f, 0.55f, 0.48f, 1}, 7};
     default: // forest
         return {{0.62f, 0.72f, 0.66f, 1}, {0.25f, 0.45f, 0.75f, 1}, {0.7f, 0.8f, 0.78f, 1}, {0.3f, 0.48f, 0.2f, 1},
-                {0.42f, 0.4f, 0.3f, 1}, {0.42f, 0.46f, 0.42f, 1}, {0.3f, 0.5f, 0.2f, 1}, {0.45f, 0.44f, 0.42f, 1},
-                {0.12f, 0.32f, 0.14f, 1}, 8};
+                {0.42f, 0.46f, 0.42f, 1}, 8};
     }
 }
 

@@ -67,13 +67,8 @@ inline engine::Button& button(Scene& scene, Transform* parent, std::string name,
     return b;
 }
 
-// A click handler that runs a named operation of a behaviour, if it still exists.
-template <class B> std::function<void()> callOp(B& behaviour, std::string op) {
-    engine::Ref<engine::Behaviour> ref(static_cast<engine::Behaviour&>(behaviour));
-    return [ref, op] {
-        if (engine::Behaviour* b = ref.get()) b->call(op);
-    };
-}
+// Click handlers that run a named operation: engine::callOp (engine/ui/Widgets.h).
+using engine::callOp;
 
 // The loading screen: a full-screen panel carrying the loading manager, its progress bar, percent
 // read-out and three loading dots. Hidden; shown by whoever starts a load.
