@@ -1,10 +1,8 @@
 #include "game/loading/LoadingManager.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/loading/LoadProgress.h"
 #include "game/util/Scene.h"
 
 namespace game {
@@ -19,7 +17,7 @@ void LoadingManager::awake() { instance = this; }
 
 void LoadingManager::start() { invokeRepeating("StartLoading", 0.02f, 2.0f); }
 
-float LoadingManager::displayedProgress(float progress) { return std::clamp(progress / 0.9f, 0.0f, 1.0f); }
+float LoadingManager::displayedProgress(float progress) { return loadFraction(progress); }
 
 void LoadingManager::StartLoading() {
     for (auto& image : loadingImages) hide(image);
@@ -42,7 +40,7 @@ engine::Routine LoadingManager::loadRoutine(std::string name) {
     while (!load->isDone()) {
         const float p = displayedProgress(load->progress());
         if (loadingBar) loadingBar->setValue(p);
-        if (loadingText) loadingText->setText(fmt::format("{} %", static_cast<int>(std::nearbyint(p * 100))));
+        if (loadingText) loadingText->setText(roundedPercentText(p));
         co_await engine::nextFrame();
     }
 }
