@@ -1,5 +1,6 @@
 #include "game/animals/KillCounting.h"
 
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "game/hunt/gameHandler.h"
 #include "game/shooting/PlayerShooting.h"
@@ -41,6 +42,19 @@ bool hasKillCamera(const engine::GameObject& animal) {
 
 void hidePlayerRig() {
     if (gameHandler* controller = gameHandler::_instancee.get()) hide(controller->PlayerCom1);
+}
+
+void showKillCamera(const engine::GameObject& animal) {
+    engine::GameObject* camera = childObject(animal, 2);
+    if (!camera) return;
+    show(camera);
+    hidePlayerRig();
+}
+
+void setAllColliders(const engine::GameObject& animal, bool active) {
+    for (auto* c : animal.getComponentsInChildren<engine::BoxCollider>(true)) c->setEnabled(active);
+    for (auto* c : animal.getComponentsInChildren<engine::CapsuleCollider>(true)) c->setEnabled(active);
+    for (auto* c : animal.getComponentsInChildren<engine::SphereCollider>(true)) c->setEnabled(active);
 }
 
 } // namespace game::animals

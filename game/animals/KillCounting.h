@@ -19,4 +19,12 @@ bool hasKillCamera(const engine::GameObject& animal);
 // Hides the level controller's player rig (PlayerCom1); nothing without a level controller.
 void hidePlayerRig();
 
+// Shows the animal's kill camera (child 2) and puts the player's rifle rig away; nothing when the
+// animal has no child 2.
+void showKillCamera(const engine::GameObject& animal);
+
+// Switches every box, capsule and sphere collider of the animal and its parts, inactive ones too
+// (a hit zone switched on later must not bring a dead animal back).
+void setAllColliders(const engine::GameObject& animal, bool active);
+
 } // namespace game::animals

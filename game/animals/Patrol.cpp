@@ -77,23 +77,9 @@ void Patrol::update() {
     setEnabled(false);
 }
 
-void Patrol::Cameraa() {
-    engine::GameObject* camera = animals::childObject(gameObject(), 2);
-    if (!camera) return;
-    show(camera);
-    animals::hidePlayerRig();
-}
+void Patrol::Cameraa() { animals::showKillCamera(gameObject()); }
 
-void Patrol::SetAllCollidersStatus(bool active) {
-    const engine::GameObject& animal = gameObject();
-    for (auto* c : animal.getComponentsInChildren<engine::BoxCollider>(true))
-        c->setEnabled(active);
-    for (auto* c : animal.getComponentsInChildren<engine::CapsuleCollider>(true))
-        c->setEnabled(active);
-    // Spheres too: a sphere hit zone left on would let a later shot count the same animal again.
-    for (auto* c : animal.getComponentsInChildren<engine::SphereCollider>(true))
-        c->setEnabled(active);
-}
+void Patrol::SetAllCollidersStatus(bool active) { animals::setAllColliders(gameObject(), active); }
 
 void Patrol::DeerDeath(const engine::RaycastHit& hit) {
     SetAllCollidersStatus(false);

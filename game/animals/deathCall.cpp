@@ -46,23 +46,9 @@ void deathCall::Dead() {
     if (auto* deer = animal.getComponent<DeerDeathAndAnimHandler>()) deer->IsDeath = true;
 }
 
-void deathCall::Cameraa() {
-    engine::GameObject* camera = animals::childObject(gameObject(), 2);
-    if (!camera) return;
-    show(camera);
-    animals::hidePlayerRig();
-}
+void deathCall::Cameraa() { animals::showKillCamera(gameObject()); }
 
-void deathCall::SetAllCollidersStatus(bool active) {
-    const engine::GameObject& animal = gameObject();
-    // Inactive parts too: a hit zone switched on later must not bring a dead animal back.
-    for (auto* c : animal.getComponentsInChildren<engine::BoxCollider>(true))
-        c->setEnabled(active);
-    for (auto* c : animal.getComponentsInChildren<engine::CapsuleCollider>(true))
-        c->setEnabled(active);
-    for (auto* c : animal.getComponentsInChildren<engine::SphereCollider>(true))
-        c->setEnabled(active);
-}
+void deathCall::SetAllCollidersStatus(bool active) { animals::setAllColliders(gameObject(), active); }
 
 void deathCall::checkReferences(engine::ReferenceCheck& check) const {
     check.require(*this, "minimap marker", gameObject().getComponent<engine::MinimapMarker>() != nullptr);
