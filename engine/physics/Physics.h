@@ -393,11 +393,12 @@ public:
     // The nearest hit. False (and `hit` reset) when nothing is hit.
     bool raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RaycastHit& hit,
                  QueryTriggers triggers = QueryTriggers::Ignore);
-    // Every collider the ray meets, once each (at its nearest point along the ray). The order is
-    // the order in which the physics library's broadphase tree yields the colliders (a body's
-    // colliders together, in the body's order): it is not sorted by distance. Two casts with
-    // nothing changed in between return the same order, and the same scene built and run the same
-    // way returns the same order.
+    // Every collider the ray meets, once each (at its nearest point along the ray), nearest first:
+    // a collider that is not part of a body's shape by its own distance, the colliders of one
+    // Rigidbody together at the distance of the nearest of them, in the body's order (so zones
+    // nested in one another on an animal resolve as its body lists them). Equal distances keep the
+    // order of the physics library's broadphase tree, so two casts with nothing changed in
+    // between, and the same scene built and run the same way, return the same order.
     std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
                                        QueryTriggers triggers = QueryTriggers::Ignore);
     // The same into `hits` (cleared first; its capacity is reused, so repeated casts do not

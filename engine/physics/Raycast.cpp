@@ -1,10 +1,11 @@
 // Ray casts: nearest and all hits. Bullet's broadphase tree yields the colliders along the ray
-// (and so their order); boxes, spheres and capsules are then tested exactly here, meshes and
+// (all hits are then put nearest body first); boxes, spheres and capsules are then tested exactly here, meshes and
 // compound bodies by Bullet's own ray tests.
 //
 // The ray is first clipped to the box around everything in the world, so a "range" of 100 km
 // costs the same and keeps the precision of a short ray. Filters: layer, trigger flag and
 // destruction; a compound body's shapes are filtered one by one.
+#include <algorithm>
 #include <cmath>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -60,6 +61,7 @@ struct RawHit {
     ColliderSlot* slot;
     btScalar fraction;
     btVector3 normal;
+    btScalar groupNearest = 0; // the nearest hit of the body it belongs to (its own for others)
 };
 
 class AllSink final : public HitSink {
@@ -73,7 +75,7 @@ public:
                 if (f < h.fraction) h = {s, f, n};
                 return;
             }
-        m_out.push_back({s, f, n});
+        m_out.push_back({s, f, n, f});
     }
 
 private:
@@ -359,6 +361,16 @@ size_t WorldImpl::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, uin
     AllSink all(raw);
     RayQuery query(ray.from, ray.to, {mask, triggers == QueryTriggers::Collide}, all);
     m_broadphase->rayTest(ray.from, ray.to, query);
+    // The tree yields colliders in its own order; a shot must meet the nearest animal first. The
+    // colliders of one body stay together in the body's order (hit zones nested inside one another
+    // resolve as the body lists them), at the distance of the body's nearest hit. Ties keep the
+    // tree's order, so the same scene always gives the same list.
+    auto group = [](const RawHit& h) -> const void* { return h.slot->body ? static_cast<const void*>(h.slot->body) : h.slot; };
+    for (RawHit& h : raw)
+        for (const RawHit& other : raw)
+            if (group(other) == group(h)) h.groupNearest = std::min(h.groupNearest, other.fraction);
+    std::stable_sort(raw.begin(), raw.end(),
+                     [](const RawHit& a, const RawHit& b) { return a.groupNearest < b.groupNearest; });
     out.reserve(raw.size());
     for (const RawHit& h : raw) {
         Collider* c = h.slot->collider;

@@ -2,6 +2,7 @@
 // all-hits list.
 #include <algorithm>
 #include <random>
+#include <set>
 
 #include "PhysicsTestSupport.h"
 
@@ -392,6 +393,31 @@ TEST_F(RaycastTest, AllHitsReportEachColliderOnceAtItsNearestPoint) {
     EXPECT_TRUE(reused.empty());
 }
 
+// Two animals on one line, each a kinematic body with zones nested in one another: the near one's
+// colliders come first and together, in the body's order; the far one's follow.
+TEST_F(RaycastTest, AllHitsPutTheNearestBodyFirstAndKeepABodysCollidersTogether) {
+    auto animal = [&](std::string name, float z) {
+        GameObject& root = object(name, Vec3(0, 0, z));
+        root.addComponent<Rigidbody>(RigidbodyDesc{.isKinematic = true, .useGravity = false});
+        box(name + "Body", Vec3(0, 0, z), Vec3(2), &root.transform());
+        box(name + "Heart", Vec3(0, 0, z), Vec3(0.5f), &root.transform());
+        return &root;
+    };
+    animal("Far", 30);
+    animal("Near", 10);
+    box("Post", Vec3(0, 0, 20), Vec3(0.5f)); // static, between them
+    frames(2);
+    const std::vector<std::string> names = namesAlong(Vec3(0), kForward, 100);
+    ASSERT_EQ(names.size(), 5u);
+    const std::set<std::string> nearOnes{names[0], names[1]};
+    EXPECT_EQ(nearOnes, (std::set<std::string>{"NearBody", "NearHeart"}));
+    EXPECT_EQ(names[2], "Post");
+    const std::set<std::string> farOnes{names[3], names[4]};
+    EXPECT_EQ(farOnes, (std::set<std::string>{"FarBody", "FarHeart"}));
+    // Within a body the order is the body's, the same for both animals built alike.
+    EXPECT_EQ(names[0].substr(4), names[3].substr(3));
+}
+
 // Colliders scattered along and around a ray, from a seeded random source.
 void buildScatter(PhysicsTest& t, Scene& scene, uint64_t seed) {
     std::mt19937_64 random(seed);
@@ -414,11 +440,12 @@ TEST_F(RaycastTest, AllHitsOrderIsStableForTheSameScene) {
     ASSERT_GT(first.size(), 10u);
     EXPECT_EQ(namesAlong(Vec3(0), kForward, 200), first) << "a second cast with nothing changed";
 
-    // The order is the broadphase's, not the distance order.
+    // Nearest first, whatever order the broadphase tree holds them in.
     std::vector<RaycastHit> hits = physics().raycastAll(Vec3(0), kForward, 200, kAllLayers);
     std::vector<float> distances;
     for (const RaycastHit& h : hits) distances.push_back(h.distance);
     EXPECT_EQ(hits.size(), first.size());
+    EXPECT_TRUE(std::is_sorted(distances.begin(), distances.end()));
 
     // The same scene built the same way in another engine gives the same order.
     Engine other;

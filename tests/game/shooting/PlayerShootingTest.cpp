@@ -76,7 +76,7 @@ TEST_F(ShootingFixture, TheFirstZoneInRayOrderWinsAndOthersArePassedOver) {
     zone(deer, "Head", 0.75f);
     warmUp();
 
-    // The order the ray cast itself reports (not sorted by distance).
+    // The order the ray cast itself reports.
     const auto order = eng->subsystem<engine::PhysicsWorld>().raycastAll(
         barrel->transform().position(), barrel->transform().forward(), shooting->range, shooting->possibleTargetMask);
     ASSERT_EQ(order.size(), 4u);
@@ -97,6 +97,48 @@ TEST_F(ShootingFixture, TheFirstZoneInRayOrderWinsAndOthersArePassedOver) {
     EXPECT_EQ(PlayerShooting::zoneOf(first->tag()) == PlayerShooting::kHead, gm.HeadShotsCount == 1);
     EXPECT_EQ(shooting->shootHits.size(), 4u);
 }
+
+// Two animals on one line: the head of the near one is what the shot meets, whichever animal the
+// scene built first and however the broadphase tree holds them.
+class TwoAnimalsOnOneLine : public ShootingFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TwoAnimalsOnOneLine, TheNearHeadWinsOverABodyBehindIt) {
+    const bool farFirst = GetParam();
+    GameObject* head = nullptr;
+    auto farAnimal = [&] { zone(animal("FarDeer", 30), "Target", 0, Vec3(1.5f)); };
+    auto nearAnimal = [&] { head = &zone(animal("NearDeer", 10), "Head", 0, Vec3(0.3f)); };
+    if (farFirst) {
+        farAnimal();
+        nearAnimal();
+    } else {
+        nearAnimal();
+        farAnimal();
+    }
+    // Animals off the line, so the broadphase tree has some depth.
+    for (int i = 0; i < 4; ++i) {
+        GameObject& other = animal(fmt::format("Other{}", i), 5.0f + i * 2);
+        other.transform().setPosition({(i % 2 ? 1.0f : -1.0f) * (4.0f + i * 0.1f), 1, 5.0f + i * 2});
+        zone(other, "Target");
+    }
+    warmUp();
+
+    const auto hits = eng->subsystem<engine::PhysicsWorld>().raycastAll(
+        barrel->transform().position(), barrel->transform().forward(), shooting->range, shooting->possibleTargetMask);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].object, head);
+    EXPECT_LT(hits[0].distance, hits[1].distance);
+
+    shooting->Shoot();
+    const GameManager& gm = GameManager::Instance();
+    EXPECT_EQ(gm.HeadShotsCount, 1);
+    EXPECT_EQ(gm.BodyShotsCount, 0);
+    EXPECT_TRUE(PlayerShooting::HeadSHOT);
+    EXPECT_FALSE(PlayerShooting::bodyShot);
+    EXPECT_EQ(shooting->obj.get(), head);
+}
+
+INSTANTIATE_TEST_SUITE_P(BuildOrder, TwoAnimalsOnOneLine, ::testing::Bool(),
+                         [](const auto& p) { return std::string(p.param ? "FarBuiltFirst" : "NearBuiltFirst"); });
 
 TEST_F(ShootingFixture, AMissChangesNothingAndLaunchesNoBullet) {
     GameObject& deer = animal("Deer", 20);
