@@ -14,7 +14,9 @@
 
 #include "content/HuntLayout.h"
 #include "content/LevelTable.h"
+#include "content/scenes/HuntSpawners.h"
 #include "content/scenes/HuntUi.h"
+#include "content/scenes/HuntWeather.h"
 #include "content/scenes/Models.h"
 #include "content/art/Gear.h"
 #include "content/art/Ground.h"
@@ -48,6 +50,7 @@
 #include "game/shooting/PlayerShooting.h"
 #include "game/state/GameManager.h"
 #include "game/util/Scene.h"
+#include "game/util/destroyAfter.h"
 
 namespace content {
 
@@ -687,9 +690,11 @@ void buildHuntScene(engine::SceneBuild& build, const Environment& environment) {
     loadData(*state); // a bad file stops the build here, before anything is made
     build.step([&scene, state] { buildWorld(scene, *state); });
     build.step([&scene, state] { buildPlayer(scene, *state); });
+    build.step([&scene, state] { buildHuntWeather(scene, state->environment.index); });
     build.step([&scene, state] { buildControllers(scene, *state); });
     build.step([&scene, state] {
         buildLevels(scene, *state);
+        buildHuntSpawners(scene, state->environment, state->layout);
         if (auto* setup = state->controller->gameObject().getComponent<HuntLevelSetup>()) setup->routes = state->routeGroups;
     });
     build.step([&scene, state] {
@@ -721,6 +726,19 @@ void addPatrollingHerd(engine::Engine& engine, int count, uint32_t seed) {
     engine.endBatch();
 }
 
+GameObject& buildSpawnableAnimal(Scene& scene, int environment, int kind, Transform* parent) {
+    BuildState s;
+    s.environment = environment == 1 ? snow() : environment == 2 ? desert() : forest();
+    s.look = lookOf(s.environment.index);
+    s.terrain = scene.engine().findObjectOfType<engine::Terrain>();
+    static int serial = 0;
+    LevelLayout level;
+    const AnimalSpot spot{.kind = static_cast<AnimalKind>(kind), .at = {0, 0}, .heading = 180, .route = {}};
+    GameObject& animal = buildAnimal(scene, s, parent, level, spot, serial++, nullptr);
+    animal.setName(std::string(animalKindName(spot.kind)) + "Spawned" + std::to_string(serial));
+    return animal;
+}
+
 void registerHuntPrefabs(engine::Engine& engine) {
     engine.registerPrefab("BulletModel", [](Scene& scene, Transform* parent) -> GameObject& {
         return art::buildBullet(scene, parent);
@@ -731,7 +749,7 @@ void registerHuntPrefabs(engine::Engine& engine) {
             .maxParticles = 60, .duration = 0.3f, .looping = false, .rateOverTime = 0, .bursts = {{0, 40}}, .startLifetime = 0.8f,
             .lifetimeVariation = 0.4f, .startSpeed = 2.5f, .speedVariation = 0.5f, .startSize = 0.07f, .endSize = 0.4f,
             .startColor = {0.55f, 0.02f, 0.02f, 1}, .endColor = {0.3f, 0, 0, 0}, .gravity = 0.6f, .coneAngle = 35});
-        scene.engine().destroy(blood, 3.0f);
+        blood.addComponent<game::destroyAfter>().destroyTime = 3;
         return blood;
     });
     engine.registerPrefab("BulletIcon", [](Scene& scene, Transform* parent) -> GameObject& {

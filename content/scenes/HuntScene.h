@@ -30,6 +30,11 @@ void registerHuntPrefabs(engine::Engine& engine);
 // (benchmarks of crowded scenes).
 void addPatrollingHerd(engine::Engine& engine, int count, uint32_t seed = 1);
 
+// Builds one animal of `kind` (an AnimalKind of content/HuntLayout.h, as its int) for the hunting
+// ground `environment`, with its model, hit zones, voice, kill camera, marker and behaviours but no
+// route, at the origin under `parent`: the spawners' templates (content/scenes/HuntSpawners.cpp).
+engine::GameObject& buildSpawnableAnimal(engine::Scene& scene, int environment, int kind, engine::Transform* parent);
+
 // Layer of the hit zones.
 int possibleTargetLayer();
 
