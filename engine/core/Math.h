@@ -24,6 +24,19 @@ Quat quatFromEulerDegrees(Vec3 degrees);
 // Euler angles in degrees in 0..360 of a rotation, the inverse of quatFromEulerDegrees.
 Vec3 eulerDegreesFromQuat(Quat q);
 
+// Spherical interpolation of two positions seen as vectors from the world origin: the direction
+// turns along the great arc between them and the length changes linearly. `t` is clamped to
+// 0..1 (0 gives `from`, 1 gives `to`). Opposite directions turn about an axis perpendicular to
+// `from`; a zero vector at either end interpolates in a straight line.
+Vec3 slerpPosition(Vec3 from, Vec3 to, float t);
+// Spherical interpolation of orientations along the shorter arc, `t` clamped to 0..1.
+Quat slerpRotation(Quat from, Quat to, float t);
+// The point turned by `degrees` about the line through `pivot` along `axis` (right-handed: a
+// positive angle about +y turns +z towards +x). A zero axis leaves the point where it is.
+Vec3 rotateAboutPoint(Vec3 point, Vec3 pivot, Vec3 axis, float degrees);
+// The rotation of that same turn, to apply to an orientation: turned = rotation * orientation.
+Quat rotationAbout(Vec3 axis, float degrees);
+
 constexpr Vec3 kUp{0, 1, 0};
 constexpr Vec3 kForward{0, 0, 1};
 constexpr Vec3 kRight{1, 0, 0};

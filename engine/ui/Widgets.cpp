@@ -111,7 +111,23 @@ void Control::onDisable() {
 
 Button::Button(ButtonDesc desc) : Control(desc.interactable, desc.colors) {}
 
+void Button::pointerDown(const PointerEvent&) {
+    m_held = true;
+    onPress.invoke();
+}
+
+void Button::releaseHold() {
+    if (!m_held) return;
+    m_held = false;
+    onRelease.invoke();
+}
+
+void Button::pointerLost() { releaseHold(); }
+
 void Button::pointerUp(const PointerEvent&, bool overSelf, bool canceled) {
+    // Listeners may deactivate or destroy this button: the release goes first, and a listener
+    // that took the button away ends the click too.
+    releaseHold();
     if (!overSelf || canceled || !interactable() || !isActiveAndEnabled()) return;
     // Listeners may deactivate or destroy this button; nothing here touches it afterwards.
     onClick.invoke();

@@ -167,13 +167,25 @@ struct ButtonDesc {
 };
 
 // Clicks when a press and its release both land on this button while it is interactable.
+// Held controls (a brake pedal, a view button kept down) use the press and release events:
+// onPress fires when a pointer takes hold of the interactable button; onRelease fires once for
+// each onPress, when that pointer lets go wherever it is (before onClick when it clicks), is
+// cancelled, or the button loses it (disabled, deactivated, made non-interactable).
 class Button final : public Control {
 public:
     explicit Button(ButtonDesc desc = {});
     Event<> onClick{"Button.onClick"};
+    Event<> onPress{"Button.onPress"};
+    Event<> onRelease{"Button.onRelease"};
 
 protected:
+    void pointerDown(const PointerEvent& e) override;
     void pointerUp(const PointerEvent& e, bool overSelf, bool canceled) override;
+    void pointerLost() override;
+
+private:
+    void releaseHold();
+    bool m_held = false;
 };
 
 enum class SliderDirection : uint8_t { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
