@@ -30,6 +30,7 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/services/Services.h"
 #include "engine/ui/UiSystem.h"
 
 namespace {
@@ -138,8 +139,8 @@ int play(const Options& o) {
     if (!renderer) return 1;
 
     const std::filesystem::path folder = o.dataFolder ? *o.dataFolder : engine::defaultDataFolder();
+    // Never null: a store that cannot be written still plays, on what it could read.
     auto prefs = engine::openSqlitePrefStore(folder);
-    if (!prefs) prefs = engine::makeMemoryPrefStore(); // the store said why; the game still plays
     const uint64_t seed = o.seed ? o.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
     engine::Engine engine(engine::EngineDesc{.dataFolder = folder, .randomSeed = seed, .prefs = prefs.get()});
 
@@ -155,6 +156,7 @@ int play(const Options& o) {
     }
 
     registerEverything(engine);
+    engine::toastIfProgressCannotBeSaved(engine); // the log has said why
     window->pollEvents(engine); // sizes before the first scene lays out
     if (!engine.loadScene(startScene(o, engine), true)) return 1;
 

@@ -12,6 +12,9 @@
 //   SQLite store: one committed transaction, flushed with fsync). It returns false, with a log
 //   line, when that failed; the in-memory value is then left as it was. Setting the value a key
 //   already holds, or deleting a missing key, is already durable and returns true at once.
+// - A store that cannot save (canSave() is false: its file could not be opened for writing) keeps
+//   every change in memory for the session and returns false from every write: nothing it holds
+//   is ever acknowledged as durable.
 // - One store is used from one thread at a time.
 #include <filesystem>
 #include <memory>
@@ -33,11 +36,17 @@ public:
     virtual bool setString(std::string_view key, std::string_view value) = 0;
     virtual bool deleteKey(std::string_view key) = 0;
     virtual bool deleteAll() = 0;
+    // False when changes live only as long as the process (the player should be told).
+    virtual bool canSave() const { return true; }
 };
 
 // A store that lives only in memory (tests, and the fallback when no folder can be written).
 // Its writes always succeed.
 std::unique_ptr<PrefStore> makeMemoryPrefStore();
+
+// A memory store that says it cannot save: canSave() is false and every write, though kept in
+// memory, returns false. What the game runs on when its store file cannot be written.
+std::unique_ptr<PrefStore> makeUnsavedPrefStore();
 
 // The store's file name inside its folder. Its SQLite companions are <name>-wal and <name>-shm.
 inline constexpr std::string_view kPrefStoreFileName = "prefs.sqlite3";
@@ -47,19 +56,24 @@ struct SqlitePrefStoreDesc {
     // How long a write waits for another process that holds the store's write lock before it
     // fails (real milliseconds, >= 0). Only a second copy of the game holds that lock.
     int busyTimeoutMs = 1000;
+    // The SQLite VFS to open the file through; empty for the default one (tests register shims
+    // that fail chosen reads and writes).
+    std::string vfs{};
 };
 
-// The SQLite store in `folder`/prefs.sqlite3 (the folder is created when missing). A file that
-// cannot be opened or fails its integrity check is moved aside to prefs.sqlite3.corrupt-<time>
-// with one log line naming both paths, and a fresh store is started. nullptr only when no store
-// can be made in the folder at all.
+// The SQLite store in `folder`/prefs.sqlite3 (the folder is created when missing). Never null.
 //
-// <time> is the Unix time in seconds (with -1, -2, ... appended when that name is taken); the
-// file's -wal and -shm companions move with it, to <new name>-wal and <new name>-shm. Another
-// program's SQLite database, a directory, a read-only or an unreadable file all count as files
-// that cannot be used. nullptr (with a log line) when the folder cannot be created or
-// written, when another process holds the store locked while it must be set up, or when a bad
-// file cannot be moved aside: the caller then falls back to makeMemoryPrefStore().
+// Only a verdict on the file's content moves it aside: not a database, corrupt, failing its
+// integrity check, another program's database, a folder in its place, or a -wal left without its
+// database. Such a file is renamed to prefs.sqlite3.corrupt-<time> with one log line naming both
+// paths, and a fresh store is started. <time> is the Unix time in seconds (with -1, -2, ...
+// appended when that name is taken); the file's -wal and -shm companions move with it, to
+// <new name>-wal and <new name>-shm.
+//
+// Any other trouble (a full disk, a read-only or unreadable file or folder, an I/O error, another
+// process holding the store locked while it must be set up, a folder that cannot be created)
+// leaves every file as it is: the store returned cannot save (canSave() false), holds what could
+// be read from the file (or nothing), and one log line says why. The next start tries again.
 std::unique_ptr<PrefStore> openSqlitePrefStore(const std::filesystem::path& folder);
 std::unique_ptr<PrefStore> openSqlitePrefStore(const SqlitePrefStoreDesc& desc);
 

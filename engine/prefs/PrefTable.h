@@ -3,10 +3,15 @@
 // and do not allocate.
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+
+namespace engine {
+class PrefStore;
+}
 
 namespace engine::prefs_detail {
 
@@ -64,5 +69,8 @@ private:
 
     std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> m_values;
 };
+
+// A store that cannot save, holding `values` (see makeUnsavedPrefStore).
+std::unique_ptr<PrefStore> makeUnsavedPrefStore(PrefTable values);
 
 } // namespace engine::prefs_detail

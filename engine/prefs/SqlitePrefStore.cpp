@@ -2,9 +2,10 @@
 //
 //   1. Handles and fault classes
 //   2. Opening a store file: checks before anything is written, then schema and load
-//   3. Moving a bad file aside
-//   4. SqlitePrefStore: in-memory reads, durable writes
-//   5. openSqlitePrefStore
+//   3. Reading what can be read from a file that cannot be opened for writing
+//   4. Moving a bad file aside
+//   5. SqlitePrefStore: in-memory reads, durable writes
+//   6. openSqlitePrefStore
 //
 // File layout: one table `prefs(key TEXT PRIMARY KEY, value)`; the value column has no declared
 // type, so SQLite keeps integers as integers and text as text. The header's application_id marks
@@ -15,6 +16,7 @@
 
 #include <fcntl.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -53,10 +55,12 @@ struct ConnectionDeleter {
 using Connection = std::unique_ptr<sqlite3, ConnectionDeleter>;
 
 enum class Fault {
-    // The file is damaged, foreign, unreadable or not a file: move it aside, start a fresh one.
+    // A verdict on the content: not a database, corrupt, failing its integrity check, foreign, or
+    // not a file. Move it aside and start a fresh one.
     Unusable,
-    // The trouble is around the file (locked by another process, disk full, out of memory, a
-    // folder that refuses new files): leave the file alone and open no store.
+    // The trouble is around the file (full disk, permissions, a read-only file or folder, I/O,
+    // locked by another process, out of memory): the file says nothing about its content and is
+    // left exactly as it is.
     Unavailable,
 };
 
@@ -65,16 +69,15 @@ struct Failure {
     std::string reason;
 };
 
+// Only codes that judge the bytes themselves count as a verdict. Anything else, an unexpected code
+// included, leaves the file alone: a store wrongly moved aside costs the player everything.
 Fault faultOf(int rc) {
     switch (rc & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_NOMEM:
-    case SQLITE_FULL:
-    case SQLITE_INTERRUPT:
-        return Fault::Unavailable;
-    default:
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
         return Fault::Unusable;
+    default:
+        return Fault::Unavailable;
     }
 }
 
@@ -133,7 +136,94 @@ std::optional<Failure> checkCompanions(const fs::path& file, bool mainHasContent
     return std::nullopt;
 }
 
-std::optional<Failure> openStoreFile(const fs::path& file, int busyTimeoutMs, Connection& db, PrefTable& values) {
+// The integrity check reports a page it could not read as "unable to get the page. error code=N";
+// with an I/O code rather than a corruption code that says nothing about the content.
+bool readFailureIn(std::string_view verdict) {
+    constexpr std::string_view kMarker = "error code=";
+    for (std::size_t at = verdict.find(kMarker); at != std::string_view::npos; at = verdict.find(kMarker, at + 1)) {
+        int code = 0;
+        std::size_t digit = at + kMarker.size();
+        for (; digit < verdict.size() && std::isdigit(static_cast<unsigned char>(verdict[digit])) && code < 100000; ++digit) {
+            code = code * 10 + (verdict[digit] - '0');
+        }
+        if (digit > at + kMarker.size() && faultOf(code) == Fault::Unavailable) return true;
+    }
+    return false;
+}
+
+// The checks that read the file and judge its content; `fresh` is set for a file with no schema.
+std::optional<Failure> checkContent(sqlite3* raw, bool& fresh) {
+    int rc = SQLITE_OK;
+    {
+        Statement check;
+        rc = prepare(raw, "PRAGMA quick_check", check);
+        if (rc != SQLITE_OK) return failure(raw, rc, "it cannot be read");
+        rc = sqlite3_step(check.get());
+        if (rc != SQLITE_ROW) return failure(raw, rc, "it cannot be read");
+        const std::string_view verdict = columnText(check.get(), 0);
+        if (verdict != "ok") {
+            return Failure{readFailureIn(verdict) ? Fault::Unavailable : Fault::Unusable,
+                           fmt::format("its integrity check failed: {}", verdict)};
+        }
+    }
+    Statement schema;
+    rc = prepare(raw, "SELECT count(*), coalesce(sum(type = 'table' AND name = 'prefs'), 0) FROM sqlite_master",
+                 schema);
+    if (rc == SQLITE_OK) rc = sqlite3_step(schema.get());
+    if (rc != SQLITE_ROW) return failure(raw, rc, "its schema cannot be read");
+    const int objects = sqlite3_column_int(schema.get(), 0);
+    const bool hasTable = sqlite3_column_int(schema.get(), 1) > 0;
+    schema.reset();
+
+    Statement appId;
+    rc = prepare(raw, "PRAGMA application_id", appId);
+    if (rc == SQLITE_OK) rc = sqlite3_step(appId.get());
+    if (rc != SQLITE_ROW) return failure(raw, rc, "its header cannot be read");
+    const bool ours = sqlite3_column_int(appId.get(), 0) == kApplicationId;
+    if (objects > 0 && !ours) return Failure{Fault::Unusable, "it is another program's database"};
+    if (objects > 0 && !hasTable) return Failure{Fault::Unusable, "its preference table is missing"};
+    fresh = objects == 0;
+    return std::nullopt;
+}
+
+// Loads every row into `values` (cleared again when the table cannot be read to its end).
+std::optional<Failure> loadValues(sqlite3* raw, const fs::path& file, PrefTable& values) {
+    Statement select;
+    int rc = prepare(raw, "SELECT key, value FROM prefs", select);
+    if (rc != SQLITE_OK) return failure(raw, rc, "its preference table cannot be read");
+    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+        const std::string_view key = columnText(select.get(), 0);
+        switch (sqlite3_column_type(select.get(), 1)) {
+        case SQLITE_INTEGER: {
+            const sqlite3_int64 value = sqlite3_column_int64(select.get(), 1);
+            if (value < INT_MIN || value > INT_MAX) {
+                logWarning("prefs: {}: key '{}' holds {}, outside the integer range; it reads as missing",
+                           file.string(), key, value);
+            } else {
+                values.set(key, static_cast<int>(value));
+            }
+            break;
+        }
+        case SQLITE_TEXT:
+            values.set(key, std::string(columnText(select.get(), 1)));
+            break;
+        default:
+            logWarning("prefs: {}: key '{}' holds neither an integer nor text; it reads as missing", file.string(),
+                       key);
+            break;
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        values.clear();
+        return failure(raw, rc, "its preference table cannot be read");
+    }
+    return std::nullopt;
+}
+
+const char* vfsName(const std::string& vfs) { return vfs.empty() ? nullptr : vfs.c_str(); }
+
+std::optional<Failure> openStoreFile(const fs::path& file, int busyTimeoutMs, const std::string& vfs, Connection& db,
+                                     PrefTable& values) {
     std::error_code ec;
     const fs::file_status status = fs::status(file, ec);
     const bool existed = fs::exists(status);
@@ -143,49 +233,19 @@ std::optional<Failure> openStoreFile(const fs::path& file, int busyTimeoutMs, Co
 
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+                             vfsName(vfs));
     db.reset(raw);
     if (rc != SQLITE_OK) {
-        // With no file there, a failed open means the folder refuses new files.
-        Failure result = failure(raw, rc, "it cannot be opened");
-        if (!existed) result.fault = Fault::Unavailable;
-        return result;
+        // Opening reads nothing yet: whatever failed, it is no verdict on the content.
+        return Failure{Fault::Unavailable, fmt::format("it cannot be opened: {}", describe(raw, rc))};
     }
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(raw, busyTimeoutMs);
-    if (sqlite3_db_readonly(raw, "main") == 1) return Failure{Fault::Unusable, "it cannot be written"};
-
-    {
-        Statement check;
-        rc = prepare(raw, "PRAGMA quick_check", check);
-        if (rc != SQLITE_OK) return failure(raw, rc, "it cannot be read");
-        rc = sqlite3_step(check.get());
-        if (rc != SQLITE_ROW) return failure(raw, rc, "it cannot be read");
-        const std::string_view verdict = columnText(check.get(), 0);
-        if (verdict != "ok") return Failure{Fault::Unusable, fmt::format("its integrity check failed: {}", verdict)};
-    }
+    if (sqlite3_db_readonly(raw, "main") == 1) return Failure{Fault::Unavailable, "it cannot be written"};
 
     bool fresh = false;
-    {
-        Statement schema;
-        rc = prepare(raw, "SELECT count(*), coalesce(sum(type = 'table' AND name = 'prefs'), 0) FROM sqlite_master",
-                     schema);
-        if (rc == SQLITE_OK) rc = sqlite3_step(schema.get());
-        if (rc != SQLITE_ROW) return failure(raw, rc, "its schema cannot be read");
-        const int objects = sqlite3_column_int(schema.get(), 0);
-        const bool hasTable = sqlite3_column_int(schema.get(), 1) > 0;
-        schema.reset();
-
-        Statement appId;
-        rc = prepare(raw, "PRAGMA application_id", appId);
-        if (rc == SQLITE_OK) rc = sqlite3_step(appId.get());
-        if (rc != SQLITE_ROW) return failure(raw, rc, "its header cannot be read");
-        const bool ours = sqlite3_column_int(appId.get(), 0) == kApplicationId;
-        if (objects > 0 && !ours) return Failure{Fault::Unusable, "it is another program's database"};
-        if (objects > 0 && !hasTable) return Failure{Fault::Unusable, "its preference table is missing"};
-        fresh = objects == 0;
-    }
+    if (auto bad = checkContent(raw, fresh)) return bad;
 
     // The checks passed: from here on the file may be written.
     rc = sqlite3_exec(raw, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
@@ -215,41 +275,62 @@ std::optional<Failure> openStoreFile(const fs::path& file, int busyTimeoutMs, Co
         }
     }
 
-    Statement select;
-    rc = prepare(raw, "SELECT key, value FROM prefs", select);
-    if (rc != SQLITE_OK) return failure(raw, rc, "its preference table cannot be read");
-    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-        const std::string_view key = columnText(select.get(), 0);
-        switch (sqlite3_column_type(select.get(), 1)) {
-        case SQLITE_INTEGER: {
-            const sqlite3_int64 value = sqlite3_column_int64(select.get(), 1);
-            if (value < INT_MIN || value > INT_MAX) {
-                logWarning("prefs: {}: key '{}' holds {}, outside the integer range; it reads as missing",
-                           file.string(), key, value);
-            } else {
-                values.set(key, static_cast<int>(value));
-            }
-            break;
-        }
-        case SQLITE_TEXT:
-            values.set(key, std::string(columnText(select.get(), 1)));
-            break;
-        default:
-            logWarning("prefs: {}: key '{}' holds neither an integer nor text; it reads as missing", file.string(),
-                       key);
-            break;
-        }
-    }
-    if (rc != SQLITE_DONE) {
-        values.clear();
-        return failure(raw, rc, "its preference table cannot be read");
-    }
+    if (auto unread = loadValues(raw, file, values)) return unread;
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------------------------
-// 3. Moving a bad file aside
+// 3. Reading what can be read
+//
+// The file could not be opened for writing. A read-only connection still reads a WAL store when
+// its -shm can at least be read; when not even that works (a full disk refuses a fresh -shm, a
+// read-only folder refuses the -wal), the main file is read as immutable: without locks and without
+// its -wal, which a clean exit leaves empty. Nothing here writes or moves anything.
+
+// file: URI of a path, escaping what a URI would read as syntax.
+std::string fileUri(const fs::path& file) {
+    std::string uri = "file:";
+    for (const unsigned char c : file.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += fmt::format("%{:02X}", c);
+        }
+    }
+    return uri;
+}
+
+std::optional<Failure> readOnce(const std::string& name, int flags, const std::string& vfs, const fs::path& file,
+                                PrefTable& values) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(name.c_str(), &raw, flags | SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, vfsName(vfs));
+    Connection db(raw);
+    if (rc != SQLITE_OK) return failure(raw, rc, "it cannot be opened to read");
+    sqlite3_extended_result_codes(raw, 1);
+    bool fresh = false;
+    if (auto bad = checkContent(raw, fresh)) return bad;
+    if (fresh) return std::nullopt;
+    return loadValues(raw, file, values);
+}
+
+// The values of `file`, or why none could be read.
+std::optional<Failure> readWhatCanBeRead(const fs::path& file, const std::string& vfs, PrefTable& values) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return Failure{Fault::Unavailable, "there is no store file to read"};
+    values.clear();
+    std::optional<Failure> failed = readOnce(file.string(), 0, vfs, file, values);
+    if (!failed) return std::nullopt;
+    values.clear();
+    if (std::optional<Failure> immutable = readOnce(fileUri(file) + "?immutable=1", SQLITE_OPEN_URI, vfs, file, values)) {
+        values.clear();
+        return immutable;
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4. Moving a bad file aside
 
 // Renames without ever replacing an existing file; false with errno set on failure.
 bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
@@ -305,7 +386,7 @@ std::optional<MovedAside> moveAside(const fs::path& file, std::string& error) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// 4. SqlitePrefStore
+// 5. SqlitePrefStore
 
 class SqlitePrefStore final : public PrefStore {
 public:
@@ -393,7 +474,8 @@ private:
     Statement m_eraseAll;
 };
 
-std::unique_ptr<PrefStore> makeStore(const fs::path& file, Connection db, PrefTable values) {
+// Null, with `why` set, when the writes cannot be prepared.
+std::unique_ptr<PrefStore> makeStore(const fs::path& file, Connection db, const PrefTable& values, std::string& why) {
     Statement upsert;
     Statement erase;
     Statement eraseAll;
@@ -402,45 +484,62 @@ std::unique_ptr<PrefStore> makeStore(const fs::path& file, Connection db, PrefTa
     if (rc == SQLITE_OK) rc = prepare(db.get(), "DELETE FROM prefs WHERE key = ?1", erase, SQLITE_PREPARE_PERSISTENT);
     if (rc == SQLITE_OK) rc = prepare(db.get(), "DELETE FROM prefs", eraseAll, SQLITE_PREPARE_PERSISTENT);
     if (rc != SQLITE_OK) {
-        logError("prefs: cannot prepare the writes of {}: {}; no store is opened", file.string(),
-                 describe(db.get(), rc));
+        why = fmt::format("its writes cannot be prepared: {}", describe(db.get(), rc));
         return nullptr;
     }
-    return std::make_unique<SqlitePrefStore>(file, std::move(db), std::move(values), std::move(upsert),
+    return std::make_unique<SqlitePrefStore>(file, std::move(db), values, std::move(upsert),
                                              std::move(erase), std::move(eraseAll));
 }
 
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-// 5. openSqlitePrefStore
+// 6. openSqlitePrefStore
 
 std::unique_ptr<PrefStore> openSqlitePrefStore(const std::filesystem::path& folder) {
     return openSqlitePrefStore(SqlitePrefStoreDesc{.folder = folder});
 }
 
+namespace {
+
+// The store of a session that cannot save, with the one log line that says so.
+std::unique_ptr<PrefStore> runWithoutSaving(const fs::path& file, const std::string& vfs, const std::string& why) {
+    PrefTable values;
+    std::string read;
+    if (file.empty()) {
+        read = "starting from nothing";
+    } else if (std::optional<Failure> unread = readWhatCanBeRead(file, vfs, values)) {
+        read = fmt::format("nothing could be read from it ({})", unread->reason);
+    } else {
+        read = fmt::format("running on the {} values read from it", values.size());
+    }
+    logError("prefs: the store {} cannot be saved to: {}; {}. Progress is not saved this session; the file is "
+             "left as it is and tried again at the next start",
+             file.empty() ? std::string("(no data folder)") : file.string(), why, read);
+    return prefs_detail::makeUnsavedPrefStore(std::move(values));
+}
+
+} // namespace
+
 std::unique_ptr<PrefStore> openSqlitePrefStore(const SqlitePrefStoreDesc& desc) {
     WS_ASSERT(desc.busyTimeoutMs >= 0 && "busyTimeoutMs must not be negative");
-    if (desc.folder.empty()) {
-        logError("prefs: no data folder; no store is opened");
-        return nullptr;
-    }
+    if (desc.folder.empty()) return runWithoutSaving({}, desc.vfs, "there is no data folder");
+    const fs::path file = desc.folder / kPrefStoreFileName;
     std::error_code ec;
     fs::create_directories(desc.folder, ec);
     if (ec || !fs::is_directory(desc.folder, ec)) {
-        logError("prefs: cannot create the data folder {}: {}; no store is opened", desc.folder.string(),
-                 ec ? ec.message() : "it is not a folder");
-        return nullptr;
+        return runWithoutSaving(file, desc.vfs,
+                                fmt::format("the data folder {} cannot be created ({})", desc.folder.string(),
+                                            ec ? ec.message() : "it is not a folder"));
     }
 
-    const fs::path file = desc.folder / kPrefStoreFileName;
     bool companionExisted[std::size(kCompanionSuffixes)];
     for (std::size_t i = 0; i < std::size(kCompanionSuffixes); ++i) {
         companionExisted[i] = pathExists(withSuffix(file, kCompanionSuffixes[i]));
     }
     Connection db;
     PrefTable values;
-    std::optional<Failure> failed = openStoreFile(file, desc.busyTimeoutMs, db, values);
+    std::optional<Failure> failed = openStoreFile(file, desc.busyTimeoutMs, desc.vfs, db, values);
     if (failed && failed->fault == Fault::Unusable) {
         db.reset(); // closed before the move, without a checkpoint
         // Reading a WAL-mode header makes SQLite create an empty -wal and a -shm index; those are
@@ -454,20 +553,31 @@ std::unique_ptr<PrefStore> openSqlitePrefStore(const SqlitePrefStoreDesc& desc) 
         std::string error;
         const std::optional<MovedAside> moved = moveAside(file, error);
         if (!moved) {
-            logError("prefs: the store {} cannot be used ({}) and cannot be moved aside ({}); no store is opened",
+            // Nothing could be read from a bad file anyway: run on nothing, touch nothing.
+            logError("prefs: the store {} cannot be used ({}) and cannot be moved aside ({}). Progress is not saved "
+                     "this session; the file is left as it is and tried again at the next start",
                      file.string(), failed->reason, error);
-            return nullptr;
+            return prefs_detail::makeUnsavedPrefStore({});
         }
         logError("prefs: the store {} cannot be used ({}); moved it{} to {} and started a fresh store", file.string(),
                  failed->reason, moved->withCompanions ? " with its -wal/-shm files" : "", moved->target.string());
         values.clear();
-        failed = openStoreFile(file, desc.busyTimeoutMs, db, values);
+        failed = openStoreFile(file, desc.busyTimeoutMs, desc.vfs, db, values);
+        // The fresh store is empty: there is nothing to read back if it cannot be made.
+        if (failed) {
+            db.reset();
+            logError("prefs: a fresh store {} cannot be made: {}. Progress is not saved this session", file.string(),
+                     failed->reason);
+            return prefs_detail::makeUnsavedPrefStore({});
+        }
     }
     if (failed) {
-        logError("prefs: cannot open the store {}: {}; no store is opened", file.string(), failed->reason);
-        return nullptr;
+        db.reset(); // no checkpoint: the file is left exactly as it was
+        return runWithoutSaving(file, desc.vfs, failed->reason);
     }
-    return makeStore(file, std::move(db), std::move(values));
+    std::string why;
+    if (auto store = makeStore(file, std::move(db), values, why)) return store;
+    return runWithoutSaving(file, desc.vfs, why);
 }
 
 } // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/services/Services.h"
 
+#include "engine/prefs/PrefStore.h"
+
 namespace engine {
 
 Services::Services(Engine& engine) : m_engine(engine) {
@@ -64,6 +66,12 @@ void Services::onPhase(FramePhase phase, float) {
     m_ads->update(realSeconds);
     m_toast->update(realSeconds);
     m_web->update();
+}
+
+bool toastIfProgressCannotBeSaved(Engine& engine) {
+    if (!engine.hasPrefs() || engine.prefs().canSave()) return false;
+    engine.subsystem<Services>().toast().show(kProgressNotSavedText, ToastLength::Long);
+    return true;
 }
 
 } // namespace engine

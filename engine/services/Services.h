@@ -13,6 +13,7 @@
 // toast advance by the real frame time (so they run on while the game clock is stopped) and the
 // web opener does its housekeeping.
 #include <memory>
+#include <string_view>
 
 #include "engine/core/Engine.h"
 #include "engine/services/Ads.h"
@@ -74,5 +75,13 @@ private:
     std::unique_ptr<NetworkService> m_network;
     QualitySettings m_quality;
 };
+
+// What the player reads when this session's progress will not be kept (the store's file cannot be
+// written: a full disk, a read-only folder; the log says which).
+inline constexpr std::string_view kProgressNotSavedText = "Progress cannot be saved";
+
+// Shows kProgressNotSavedText as a long toast when the engine's preference store cannot save, and
+// says whether it did. The game calls it once, at start.
+bool toastIfProgressCannotBeSaved(Engine& engine);
 
 } // namespace engine

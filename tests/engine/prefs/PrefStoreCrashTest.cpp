@@ -48,7 +48,7 @@ bool applyWrite(PrefStore& store, int index) {
 // The child: opens the store, writes from `first` on, acknowledges each durable write. Never returns.
 [[noreturn]] void runWriter(const fs::path& folder, int first, int ackFd) {
     auto store = engine::openSqlitePrefStore(folder);
-    if (!store) _exit(2);
+    if (!store->canSave()) _exit(2);
     for (int index = first;; ++index) {
         if (!applyWrite(*store, index)) _exit(3);
         const auto ack = static_cast<std::uint32_t>(index);
@@ -141,7 +141,7 @@ TEST(PrefStoreCrash, EveryAcknowledgedWriteSurvivesSigkill) {
         prefs_test::LogCapture log;
         {
             auto store = engine::openSqlitePrefStore(folder.path());
-            ASSERT_NE(store, nullptr);
+            ASSERT_TRUE(store->canSave());
             // The write in flight at the kill may have committed without its acknowledgement.
             std::string difference = firstDifference(*model, *store, applied + 1);
             if (!difference.empty()) {

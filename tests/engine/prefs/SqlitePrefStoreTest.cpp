@@ -416,27 +416,7 @@ TEST(SqlitePrefStoreBadFile, EmptyFileIsAFreshStoreWithNothingToMove) {
     EXPECT_TRUE(store->setInt("Coins", 1));
 }
 
-// Permission bits do not stop root, so these run only as an ordinary user.
-TEST(SqlitePrefStoreBadFile, UnreadableOrReadOnlyFilesAreMovedAside) {
-    if (geteuid() == 0) GTEST_SKIP() << "permission bits do not apply to root";
-    for (const mode_t mode : {mode_t(0), mode_t(0444)}) {
-        SCOPED_TRACE(mode);
-        TempFolder folder;
-        const std::string bytes = bytesOfAValidStore(10);
-        writeBytes(folder.storeFile(), bytes);
-        ASSERT_EQ(chmod(folder.storeFile().c_str(), mode), 0);
-        LogCapture log;
-        auto store = engine::openSqlitePrefStore(folder.path());
-        ASSERT_NE(store, nullptr);
-        ASSERT_EQ(log.lines().size(), 1u);
-        const auto moved = filesStartingWith(folder.path(), "prefs.sqlite3.corrupt-");
-        ASSERT_EQ(moved.size(), 1u);
-        EXPECT_TRUE(mentions(log.lines()[0].text, moved[0])) << log.lines()[0].text;
-        chmod(moved[0].c_str(), 0644);
-        EXPECT_EQ(readBytes(moved[0]), bytes);
-        EXPECT_TRUE(store->setInt("Coins", 1));
-    }
-}
+// Unreadable and read-only files are faults around the file, not verdicts: PrefStoreFaultTest.
 
 // ---------------------------------------------------------------------------------------------
 // Folders that cannot hold a store
@@ -450,14 +430,18 @@ TEST(SqlitePrefStoreFolder, IsCreatedWithItsParents) {
     EXPECT_TRUE(fs::is_regular_file(nested / "prefs.sqlite3"));
 }
 
-TEST(SqlitePrefStoreFolder, ThatCannotBeCreatedGivesNoStoreAndALogLine) {
+TEST(SqlitePrefStoreFolder, ThatCannotBeCreatedGivesAStoreThatCannotSaveAndALogLine) {
     TempFolder folder;
     writeBytes(folder.path() / "plain-file", "not a folder");
     const fs::path cases[] = {folder.path() / "plain-file", folder.path() / "plain-file" / "wildscope", fs::path()};
     for (const fs::path& target : cases) {
         SCOPED_TRACE(target.string());
         LogCapture log;
-        EXPECT_EQ(engine::openSqlitePrefStore(target), nullptr);
+        auto store = engine::openSqlitePrefStore(target);
+        ASSERT_NE(store, nullptr);
+        EXPECT_FALSE(store->canSave());
+        EXPECT_FALSE(store->setInt("Coins", 3)) << "nothing is acknowledged";
+        EXPECT_EQ(store->getInt("Coins"), 3) << "the session runs on in memory";
         ASSERT_EQ(log.lines().size(), 1u);
         EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
         if (!target.empty()) {
@@ -467,12 +451,14 @@ TEST(SqlitePrefStoreFolder, ThatCannotBeCreatedGivesNoStoreAndALogLine) {
     EXPECT_EQ(readBytes(folder.path() / "plain-file"), "not a folder");
 }
 
-TEST(SqlitePrefStoreFolder, ThatRefusesNewFilesGivesNoStoreAndALogLine) {
+TEST(SqlitePrefStoreFolder, ThatRefusesNewFilesGivesAStoreThatCannotSaveAndALogLine) {
     // /proc/self is a folder that takes no new files, not even from root.
     const fs::path folder = "/proc/self";
     if (!fs::is_directory(folder)) GTEST_SKIP() << "no /proc here";
     LogCapture log;
-    EXPECT_EQ(engine::openSqlitePrefStore(folder), nullptr);
+    auto store = engine::openSqlitePrefStore(folder);
+    ASSERT_NE(store, nullptr);
+    EXPECT_FALSE(store->canSave());
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
     EXPECT_TRUE(mentions(log.lines()[0].text, folder / "prefs.sqlite3")) << log.lines()[0].text;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/services/Services.h"
 #include "support/LogCapture.h"
 
@@ -143,6 +144,31 @@ TEST(QualitySettings, LevelsOutsideTheRangeAreClampedWithALogLine) {
     EXPECT_EQ(warnings, 3);
     QualitySettings none({.names = {}});
     EXPECT_EQ(none.levelCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Services, TheToastSaysWhenProgressCannotBeSaved) {
+    struct Case {
+        const char* name;
+        std::unique_ptr<PrefStore> store;
+        std::vector<ToastRecord> expected;
+    };
+    Case cases[] = {
+        {"store that saves", makeMemoryPrefStore(), {}},
+        {"store that cannot save", makeUnsavedPrefStore(), {{std::string(kProgressNotSavedText), kToastLongSeconds}}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine(EngineDesc{.prefs = c.store.get()});
+        RecordingServices fakes = engine.subsystem<Services>().installRecordingFakes();
+        EXPECT_EQ(toastIfProgressCannotBeSaved(engine), !c.expected.empty());
+        EXPECT_EQ(fakes.toast.shown(), c.expected);
+    }
+    Engine withoutStore;
+    EXPECT_FALSE(toastIfProgressCannotBeSaved(withoutStore));
 }
 
 } // namespace
