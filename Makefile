@@ -1,7 +1,7 @@
 # Entry points for people and CI. The real build is CMake with presets (CMakePresets.json).
 JOBS ?= $(shell nproc)
 
-.PHONY: deps play test test-debug test-asan validate-levels bench clean
+.PHONY: deps play test test-debug test-asan test-mobile validate-levels bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -11,7 +11,7 @@ play: deps
 	cmake --build --preset release --target wildscope -j $(JOBS)
 	./build/release/app/wildscope
 
-test: deps test-debug test-asan validate-levels
+test: deps test-debug test-asan test-mobile validate-levels
 
 test-debug:
 	cmake --preset debug
@@ -23,6 +23,12 @@ test-asan:
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
+# The phones' configuration (OpenGL ES 3.0 only) built and tested on this machine.
+test-mobile:
+	cmake --preset mobile
+	cmake --build --preset mobile -j $(JOBS)
+	ctest --preset mobile -j $(JOBS)
+
 # The bot plays all 61 levels on the optimised build and must win each.
 validate-levels:
 	cmake --preset release
@@ -33,6 +39,7 @@ bench: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	@for b in build/release/bench/bench_*; do echo "== $$b"; $$b; done
+	@echo "== build/release/bench/bench_render (OpenGL ES 3.0)"; WS_GL_API=gles build/release/bench/bench_render
 
 clean:
 	rm -rf build

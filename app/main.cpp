@@ -25,6 +25,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Capture.h"
+#include "engine/platform/EntryPoint.h"
 #include "engine/platform/OpenAlBackend.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PrefStore.h"
@@ -43,6 +44,7 @@ struct Options {
     int height = 720;
     int quality = -1;
     bool fullscreen = false;
+    bool gles = engine::WindowDesc::kGlesOnly; // OpenGL ES 3.0, the phones' path
     uint64_t seed = 0; // 0: from the clock (play); captures use 1
     std::optional<std::filesystem::path> dataFolder{};
     std::vector<std::string> taps{};
@@ -51,10 +53,11 @@ struct Options {
 int usage(const char* why) {
     if (why) std::fprintf(stderr, "wildscope: %s\n", why);
     std::fprintf(stderr,
-                 "usage: wildscope [--scene NAME] [--fullscreen] [--width W] [--height H] [--quality 0..2]\n"
+                 "usage: wildscope [--scene NAME] [--fullscreen] [--gles] [--width W] [--height H] [--quality 0..2]\n"
                  "                 [--data-folder DIR] [--seed N]\n"
                  "       wildscope --screenshot FILE [--frames N] [--scene NAME] [--width W] [--height H]\n"
-                 "                 [--quality 0..2] [--seed N] [--tap WIDGET]...\n");
+                 "                 [--quality 0..2] [--seed N] [--gles] [--tap WIDGET]...\n"
+                 "       --gles draws through OpenGL ES 3.0 (the phones' renderer) instead of OpenGL 3.3\n");
     return 2;
 }
 
@@ -92,6 +95,8 @@ std::optional<Options> parse(int argc, char** argv, const char*& why) {
             o.taps.push_back(argv[++i]);
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--gles") {
+            o.gles = true;
         } else {
             why = "bad or incomplete option";
             return std::nullopt;
@@ -125,7 +130,7 @@ int capture(const Options& o) {
     if (!engine.loadScene(scene, true)) return 1;
     const bool ok = engine::captureFrames(engine, {.file = *o.screenshot, .frames = o.frames, .frameTime = 1.0f / 60,
                                                    .width = o.width, .height = o.height, .qualityLevel = o.quality,
-                                                   .taps = o.taps});
+                                                   .taps = o.taps, .gles = o.gles});
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     return ok ? 0 : 1;
@@ -133,7 +138,7 @@ int capture(const Options& o) {
 
 int play(const Options& o) {
     auto window = engine::Window::create(
-        {.width = o.width, .height = o.height, .fullscreen = o.fullscreen, .highDpi = true, .vsync = true});
+        {.width = o.width, .height = o.height, .fullscreen = o.fullscreen, .highDpi = true, .vsync = true, .gles = o.gles});
     if (!window) return 1;
     auto renderer = engine::GlRenderer::create();
     if (!renderer) return 1;

@@ -4,11 +4,15 @@
 // frame (game logic, render plan, GL draws, widgets) waited for with glFinish. Counters report
 // the draw calls and triangles of the last frame.
 //
-//   SDL_VIDEODRIVER=offscreen build/release/bench/bench_render
+//   SDL_VIDEODRIVER=offscreen build/release/bench/bench_render                    desktop OpenGL 3.3
+//   SDL_VIDEODRIVER=offscreen WS_GL_API=gles build/release/bench/bench_render     OpenGL ES 3.0
+// The first line on stderr says which one drew.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "content/Scenes.h"
 #include "content/art/Art.h"
@@ -31,8 +35,14 @@ struct Gpu {
         static Gpu gpu = [] {
             setenv("SDL_VIDEODRIVER", "offscreen", 0);
             Gpu g;
-            g.window = Window::create({.title = "bench", .resizable = false, .highDpi = false, .vsync = false, .hidden = true});
+            const char* api = std::getenv("WS_GL_API");
+            const bool gles = api && std::string_view(api) == "gles";
+            g.window = Window::create({.title = "bench", .resizable = false, .highDpi = false, .vsync = false, .hidden = true,
+                                       .gles = gles});
             if (g.window) g.renderer = GlRenderer::create();
+            if (g.renderer)
+                std::fprintf(stderr, "bench_render: drawing through %s\n",
+                             g.renderer->isEmbeddedContext() ? "OpenGL ES 3.0" : "OpenGL 3.3 core");
             return g;
         }();
         return gpu;
@@ -51,7 +61,7 @@ void empty(SceneBuild& b) {
 void runFrames(benchmark::State& state, const std::string& scene, std::vector<std::string> taps, int quality) {
     Gpu& gpu = Gpu::get();
     if (!gpu.renderer) {
-        state.SkipWithError("no OpenGL 3.3 context");
+        state.SkipWithError("no OpenGL context");
         return;
     }
     auto prefs = makeMemoryPrefStore();

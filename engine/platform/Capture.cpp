@@ -24,7 +24,8 @@ void applyCaptureTaps(Engine& engine, const CaptureDesc& desc, int frame) {
 
 bool captureFrames(Engine& engine, const CaptureDesc& desc) {
     auto window = Window::create({.title = "Wildscope capture", .width = desc.width, .height = desc.height,
-                                  .resizable = false, .highDpi = false, .vsync = false, .hidden = true});
+                                  .resizable = false, .highDpi = false, .vsync = false, .hidden = true,
+                                  .gles = desc.gles});
     if (!window) return false;
     auto renderer = GlRenderer::create();
     if (!renderer) return false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/platform/Platform.h"
 
 namespace engine {
 
@@ -25,6 +26,7 @@ struct CaptureDesc {
     // release at the widget's centre): the first at frame 10, the next 20 frames later, and so on.
     // A widget that is not on screen at its turn is logged and skipped.
     std::vector<std::string> taps{};
+    bool gles = WindowDesc::kGlesOnly; // draw through OpenGL ES 3.0 instead of desktop OpenGL 3.3
 };
 
 // Runs the frames on `engine` (whose scene is loaded) and writes the PNG. False, with a log line,

@@ -1,5 +1,5 @@
 #pragma once
-// The platform layer on SDL2: the game window with its OpenGL 3.3 core context, the events that
+// The platform layer on SDL2: the game window with its OpenGL 3.3 core (or OpenGL ES 3.0) context, the events that
 // feed the engine's Input, the frame loop, and PNG screenshots.
 //
 //   auto window = engine::Window::create({});               // 1280 x 720, resizable, vsync
@@ -36,11 +36,19 @@ struct WindowDesc {
     bool highDpi = true;     // a drawable at the screen's full pixel density
     bool vsync = true;
     bool hidden = false;     // no visible window (screenshots, benchmarks)
+    // An OpenGL ES 3.0 context instead of desktop OpenGL 3.3 core: what phones have, and on the
+    // desktop (`--gles`) the way to run that path here. The mobile build has only this one.
+    bool gles = kGlesOnly;
+#if defined(WS_GLES_ONLY)
+    static constexpr bool kGlesOnly = true;
+#else
+    static constexpr bool kGlesOnly = false;
+#endif
 };
 
 class Window {
 public:
-    // nullptr, with a log line saying what failed (no video device, no OpenGL 3.3 context).
+    // nullptr, with a log line saying what failed (no video device, no OpenGL 3.3 or ES 3.0 context).
     static std::unique_ptr<Window> create(const WindowDesc& desc);
     ~Window();
     Window(const Window&) = delete;

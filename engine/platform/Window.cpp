@@ -151,9 +151,10 @@ std::unique_ptr<Window> Window::create(const WindowDesc& desc) {
     if (!glLoaded) logWarning("window: the OpenGL library did not load up front: {}", SDL_GetError());
 
     auto impl = std::make_unique<Impl>();
+    const bool gles = desc.gles || WindowDesc::kGlesOnly;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -173,7 +174,7 @@ std::unique_ptr<Window> Window::create(const WindowDesc& desc) {
     }
     impl->context = SDL_GL_CreateContext(impl->window);
     if (!impl->context) {
-        logError("window: no OpenGL 3.3 core context: {}", SDL_GetError());
+        logError("window: no {} context: {}", gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core", SDL_GetError());
         return nullptr;
     }
     SDL_GL_MakeCurrent(impl->window, impl->context);

@@ -6,10 +6,25 @@
 
 namespace engine::gl {
 
+bool isEmbeddedContext() { return !epoxy_is_desktop_gl(); }
+
+const char* versionHeader() {
+    // ES has no default precision for floats in fragment shaders nor for shadow samplers; high
+    // precision everywhere keeps both paths computing the same picture.
+    static const char* const kDesktop = "#version 330 core\n";
+    static const char* const kEmbedded = "#version 300 es\n"
+                                         "precision highp float;\n"
+                                         "precision highp int;\n"
+                                         "precision highp sampler2D;\n"
+                                         "precision highp sampler2DShadow;\n";
+    return isEmbeddedContext() ? kEmbedded : kDesktop;
+}
+
 namespace {
 GLuint compile(std::string_view program, GLenum kind, const char* source) {
     const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[2] = {versionHeader(), source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);

@@ -10,6 +10,12 @@
 
 namespace engine::gl {
 
+// True on an OpenGL ES context (phones, and `--gles` on the desktop), false on desktop OpenGL.
+bool isEmbeddedContext();
+// The #version line (and, on ES, the default precisions) that every shader source is compiled
+// after. Needs a current context.
+const char* versionHeader();
+
 class Program {
 public:
     Program() = default;
@@ -17,7 +23,7 @@ public:
     Program& operator=(const Program&) = delete;
     ~Program();
 
-    // Compiles and links; false with a log line naming the program and the compiler's message.
+    // Compiles (after versionHeader()) and links; false with a log line naming the program and the compiler's message.
     bool build(std::string_view name, const char* vertex, const char* fragment);
     void use() const { glUseProgram(m_id); }
     GLuint id() const { return m_id; }

@@ -1,4 +1,4 @@
-// The OpenGL 3.3 core renderer.
+// The OpenGL 3.3 core and OpenGL ES 3.0 renderer (the same calls on both).
 //
 //   1. resources: mesh buffers, the instance stream, targets
 //   2. creation
@@ -173,8 +173,9 @@ bool GlRenderer::Impl::init() {
     // A lit 1 x 1 shadow map for frames without shadows, so the sampler always has a texture.
     glGenTextures(1, &dummyShadow);
     glBindTexture(GL_TEXTURE_2D, dummyShadow);
-    const float one = 1.0f;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT, &one);
+    // Unsigned-int depth data: OpenGL ES takes no float data for a 24-bit depth texture.
+    const GLuint one = 0xffffffffu;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &one);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -288,9 +289,10 @@ void GlRenderer::Impl::uploadGroups() {
 // ---- 2. creation -------------------------------------------------------------------------------
 
 std::unique_ptr<GlRenderer> GlRenderer::create(GlRendererDesc desc) {
-    if (epoxy_gl_version() < 33) {
-        logError("gl: OpenGL 3.3 is needed; the context offers {}.{}", epoxy_gl_version() / 10,
-                 epoxy_gl_version() % 10);
+    const bool embedded = gl::isEmbeddedContext();
+    if (epoxy_gl_version() < (embedded ? 30 : 33)) {
+        logError("gl: OpenGL {} is needed; the context offers {}{}.{}", embedded ? "ES 3.0" : "3.3",
+                 embedded ? "ES " : "", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
@@ -307,6 +309,8 @@ std::unique_ptr<GlRenderer> GlRenderer::create(GlRendererDesc desc) {
 GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 GlRenderer::~GlRenderer() = default;
 
+bool GlRenderer::isEmbeddedContext() const { return gl::isEmbeddedContext(); }
+
 int GlRenderer::cachedMeshCount() const { return static_cast<int>(m_impl->meshes.size()); }
 
 void GlRenderer::finish() const { glFinish(); }
@@ -321,14 +325,15 @@ void GlRenderer::Impl::ensureShadowMap(int size) {
     }
     shadowSize = size;
     glBindTexture(GL_TEXTURE_2D, shadowMap);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
-    glDrawBuffer(GL_NONE);
+    const GLenum noColour = GL_NONE; // glDrawBuffer is desktop-only; glDrawBuffers is on both
+    glDrawBuffers(1, &noColour);
     glReadBuffer(GL_NONE);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         logError("gl: the {} x {} shadow map is incomplete; shadows will be missing", size, size);

@@ -1,5 +1,5 @@
 #pragma once
-// The GPU side of rendering, on OpenGL 3.3 core: the renderer that draws the RenderWorld's frame
+// The GPU side of rendering, on OpenGL 3.3 core or OpenGL ES 3.0 (one set of shaders, see GlShaders.h): the renderer that draws the RenderWorld's frame
 // plan (sky, shadows, instanced meshes, outlines, transparent meshes, particles, fog) and the
 // widget drawer that draws the UiSystem's widgets and the immediate-mode GUI with Dear ImGui.
 //
@@ -35,6 +35,8 @@ public:
     // level's resolution scale is below 1). Counts every draw call into `stats`.
     void render(const FramePlan& plan, RenderStats& stats) override;
 
+    // True when drawing through OpenGL ES 3.0 (phones, `--gles`), false on desktop OpenGL 3.3.
+    bool isEmbeddedContext() const;
     // Meshes with buffers on the GPU.
     int cachedMeshCount() const;
     // Waits until the GPU has finished every command given so far (benchmarks time whole frames).

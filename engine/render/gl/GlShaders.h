@@ -1,11 +1,12 @@
 #pragma once
-// Private to engine/render/gl: the GLSL 3.30 sources of the renderer.
+// Private to engine/render/gl: the shader sources of the renderer, without their #version line.
+// GlProgram puts the line for the context in front: GLSL 3.30 core on desktop OpenGL 3.3, GLSL ES
+// 3.00 (with high precision as the default) on OpenGL ES 3.0. The sources keep to what both share.
 
 namespace engine::gl::shaders {
 
 // Meshes, instanced: attributes 0..2 from the mesh, 4..7 the model matrix of each instance.
-inline const char* kMeshVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+inline const char* kMeshVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 4) in mat4 aModel;
@@ -47,8 +48,7 @@ void main() {
 }
 )";
 
-inline const char* kMeshFragment = R"(#version 330 core
-in vec3 vWorld;
+inline const char* kMeshFragment = R"(in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 in vec4 vShadow;
@@ -108,8 +108,7 @@ void main() {
 }
 )";
 
-inline const char* kShadowVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+inline const char* kShadowVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 4) in mat4 aModel;
 uniform mat4 uViewProjection;
 uniform float uTime;
@@ -127,13 +126,11 @@ void main() {
 }
 )";
 
-inline const char* kShadowFragment = R"(#version 330 core
-void main() {}
+inline const char* kShadowFragment = R"(void main() {}
 )";
 
 // A triangle that covers the viewport; the sky is worked out per pixel from the view direction.
-inline const char* kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
+inline const char* kSkyVertex = R"(out vec2 vNdc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     vNdc = p;
@@ -141,8 +138,7 @@ void main() {
 }
 )";
 
-inline const char* kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
+inline const char* kSkyFragment = R"(in vec2 vNdc;
 uniform mat4 uInverseViewProjection;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
@@ -169,8 +165,7 @@ void main() {
 )";
 
 // Particles: a quad per particle, instanced. Attribute 0 is the corner, 1..3 per particle.
-inline const char* kParticleVertex = R"(#version 330 core
-layout(location = 0) in vec2 aCorner;
+inline const char* kParticleVertex = R"(layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 aPositionSize;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec3 aVelocity;
@@ -205,8 +200,7 @@ void main() {
 }
 )";
 
-inline const char* kParticleFragment = R"(#version 330 core
-in vec2 vCorner;
+inline const char* kParticleFragment = R"(in vec2 vCorner;
 in vec4 vColor;
 uniform float uStretch;
 out vec4 fragColor;
@@ -217,8 +211,7 @@ void main() {
 )";
 
 // Widgets: Dear ImGui's vertex format (position, uv, packed colour).
-inline const char* kWidgetVertex = R"(#version 330 core
-layout(location = 0) in vec2 aPosition;
+inline const char* kWidgetVertex = R"(layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uProjection;
@@ -231,8 +224,7 @@ void main() {
 }
 )";
 
-inline const char* kWidgetFragment = R"(#version 330 core
-in vec2 vUv;
+inline const char* kWidgetFragment = R"(in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
 out vec4 fragColor;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "support/GlApi.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Gui.h"
@@ -24,11 +25,13 @@ protected:
     static constexpr int kWidth = 320, kHeight = 240;
     static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
     void SetUp() override {
-        window = Window::create({.width = kWidth, .height = kHeight, .vsync = false, .hidden = true});
+        window = Window::create({.width = kWidth, .height = kHeight, .vsync = false, .hidden = true,
+                                  .gles = testsupport::testsUseGles()});
         ASSERT_NE(window, nullptr);
         window->pollEvents(engine);
         renderer = GlRenderer::create();
         ASSERT_NE(renderer, nullptr);
+        ASSERT_EQ(renderer->isEmbeddedContext(), testsupport::testsUseGles()) << "the context is not the one asked for";
         world.setBackend(renderer.get());
         world.setQualityLevel(2);
         ASSERT_TRUE(engine.subsystem<WidgetDrawer>().init());

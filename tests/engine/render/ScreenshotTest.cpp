@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/GlApi.h"
 #include "content/Scenes.h"
 #include "content/art/Art.h"
 #include "content/sound/Sounds.h"
@@ -56,6 +57,7 @@ bool isWhite(Picture::Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; }
 Picture runCapture(const std::string& args, const std::filesystem::path& png, std::string& log) {
     const auto logFile = png.string() + ".log";
     const std::string command = "SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null " + std::string(WS_WILDSCOPE_BINARY) +
+                                (testsupport::testsUseGles() ? " --gles" : "") +
                                 " --screenshot " + png.string() + " " + args + " > " + logFile + " 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream in(logFile);
@@ -131,6 +133,8 @@ TEST_F(ScreenshotTest, TheHuntShowsGroundAnimalAndCrosshairWhereTheCamerasPutThe
     const Picture shot = runCapture("--scene DemoScene --frames 90 --tap PlayButton", tmp / "hunt.png", log);
     ASSERT_EQ(shot.width, kWidth) << log;
     ASSERT_EQ(shot.height, kHeight);
+    // The binary drew through the API this run asked for.
+    EXPECT_EQ(log.find("OpenGL ES") != std::string::npos, testsupport::testsUseGles()) << log;
 
     Replay replay("DemoScene", capture, tmp);
     Camera* cam = replay.viewCamera();
