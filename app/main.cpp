@@ -105,11 +105,13 @@ std::optional<Options> parse(int argc, char** argv, const char*& why) {
     return o;
 }
 
-// What every run shares: the game's scenes and prefabs, its sprites and sounds.
-void registerEverything(engine::Engine& engine) {
-    content::registerGame(engine);
+// What every run shares: the game's scenes and prefabs, its sprites and sounds. False (logged) when
+// the game's data cannot be read.
+bool registerEverything(engine::Engine& engine) {
+    if (!content::registerGame(engine)) return false;
     art::registerArt(engine);
     sound::registerSounds(engine.subsystem<engine::AudioSystem>().clips());
+    return true;
 }
 
 std::string startScene(const Options& o, engine::Engine& engine) {
@@ -123,7 +125,7 @@ int capture(const Options& o) {
     auto prefs = engine::makeMemoryPrefStore();
     const auto folder = std::filesystem::temp_directory_path() / ("wildscope-capture-" + std::to_string(::getpid()));
     engine::Engine engine(engine::EngineDesc{.dataFolder = folder, .randomSeed = o.seed ? o.seed : 1, .prefs = prefs.get()});
-    registerEverything(engine);
+    if (!registerEverything(engine)) return 1;
     engine.subsystem<engine::RenderWorld>().setScreenSize(o.width, o.height);
     engine.subsystem<engine::Input>().setScreenSize({float(o.width), float(o.height)});
     const std::string scene = startScene(o, engine);
@@ -160,7 +162,7 @@ int play(const Options& o) {
         engine.subsystem<engine::AudioSystem>().setBackend(std::move(backend));
     }
 
-    registerEverything(engine);
+    if (!registerEverything(engine)) return 1;
     engine::toastIfProgressCannotBeSaved(engine); // the log has said why
     window->pollEvents(engine); // sizes before the first scene lays out
     if (!engine.loadScene(startScene(o, engine), true)) return 1;

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <toml++/toml.h>
 
-#include "game/hunt/gameHandler.h"
+#include "game/state/LevelCatalogue.h"
 
 namespace content {
 
@@ -139,7 +139,7 @@ HuntLayoutResult parseHuntLayout(std::string_view text, std::string_view fileNam
                 level.animals.push_back(std::move(spot));
             }
         }
-        const int target = game::gameHandler::TargetForLevel(n);
+        const int target = game::LevelCatalogue::current().killTarget(n);
         if (static_cast<int>(level.animals.size()) < target)
             return fail(fmt::format("{}: level {}: field \"animal\" lists {} animals, fewer than the target of {}",
                                     fileName, n, level.animals.size(), target));

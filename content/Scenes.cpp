@@ -1,19 +1,25 @@
 #include "content/Scenes.h"
 
+#include "content/LevelCatalogueFile.h"
 #include "content/scenes/HuntScene.h"
 #include "content/scenes/MenuScene.h"
 
 namespace content {
 
-void registerGame(engine::Engine& engine) {
+bool registerGame(engine::Engine& engine) {
+    // The catalogue names the hunt scenes: without it there is no game to register.
+    const LevelCatalogueResult catalogue = installLevelCatalogue();
+    if (!catalogue) return false;
     possibleTargetLayer();
     registerHuntPrefabs(engine);
-    // Build order: the start scene first, then the menu, then the three hunting grounds.
+    // Build order: the start scene first, then the menu, then the hunting grounds in level order.
     engine.registerScene("Start", [](engine::SceneBuild& b) { buildStartScene(b); });
     engine.registerScene("mainMenu", [](engine::SceneBuild& b) { buildMenuScene(b); });
-    engine.registerScene(forest().sceneName, [](engine::SceneBuild& b) { buildHuntScene(b, forest()); });
-    engine.registerScene(snow().sceneName, [](engine::SceneBuild& b) { buildHuntScene(b, snow()); });
-    engine.registerScene(desert().sceneName, [](engine::SceneBuild& b) { buildHuntScene(b, desert()); });
+    for (int e = 0; e < catalogue.catalogue->environmentCount(); ++e) {
+        const Environment environment = huntEnvironment(e, catalogue.layouts[static_cast<size_t>(e)]);
+        engine.registerScene(environment.sceneName, [environment](engine::SceneBuild& b) { buildHuntScene(b, environment); });
+    }
+    return true;
 }
 
 const char* firstScene() { return "Start"; }

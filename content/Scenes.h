@@ -4,8 +4,9 @@
 
 namespace content {
 
-// Registers every scene and prefab of the game on `engine`. Call once per engine.
-void registerGame(engine::Engine& engine);
+// Reads the level catalogue and registers every scene and prefab of the game on `engine`. Call once
+// per engine. A bad catalogue is logged (file and field) and registers nothing: false.
+[[nodiscard]] bool registerGame(engine::Engine& engine);
 
 // The scene the game opens with.
 const char* firstScene();

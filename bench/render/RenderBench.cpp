@@ -67,7 +67,10 @@ void runFrames(benchmark::State& state, const std::string& scene, std::vector<st
     auto prefs = makeMemoryPrefStore();
     const auto folder = std::filesystem::temp_directory_path() / "wildscope-bench-render";
     Engine engine(EngineDesc{.dataFolder = folder, .randomSeed = 1, .prefs = prefs.get()});
-    content::registerGame(engine);
+    if (!content::registerGame(engine)) {
+        state.SkipWithError("the game's data cannot be read");
+        return;
+    }
     art::registerArt(engine);
     sound::registerSounds(engine.subsystem<AudioSystem>().clips());
     engine.registerScene("Empty", empty);

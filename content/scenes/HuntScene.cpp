@@ -5,7 +5,7 @@
 //   3. the player rig: cameras, rifles, the bullet camera
 //   4. the controllers and the widgets
 //   5. animals by kind, level groups, routes and escape zones
-//   6. the level set-up behaviour of our scenes (limits, objective, overview camera, defeat rules)
+//   6. what the level set-up needs of each level (limits, objective, overview camera)
 //   7. the build steps and the prefabs
 #include "content/scenes/HuntScene.h"
 
@@ -39,6 +39,7 @@
 #include "game/animals/Patrol1.h"
 #include "game/animals/collRex.h"
 #include "game/animals/deathCall.h"
+#include "game/hunt/HuntLevelSetup.h"
 #include "game/hunt/LevelsOnOffMAnager.h"
 #include "game/hunt/PlayScreenController.h"
 #include "game/hunt/gameHandler.h"
@@ -48,7 +49,9 @@
 #include "game/shooting/PlayerLook.h"
 #include "game/shooting/PlayerLookLimit.h"
 #include "game/shooting/PlayerShooting.h"
+#include "game/shooting/ReloadHooks.h"
 #include "game/state/GameManager.h"
+#include "game/state/LevelCatalogue.h"
 #include "game/util/Scene.h"
 #include "game/util/destroyAfter.h"
 
@@ -65,17 +68,17 @@ using engine::Vec4;
 
 // ---- 1. environments and data ------------------------------------------------------------------
 
-const Environment& forest() {
-    static const Environment e{"DemoScene", "forest.toml", 0, 20, 0};
-    return e;
+Environment huntEnvironment(int index, std::string layoutFile) {
+    const game::LevelCatalogue& catalogue = game::LevelCatalogue::current();
+    return {.sceneName = catalogue.sceneOfEnvironment(index), .layoutFile = std::move(layoutFile),
+            .firstLevel = catalogue.holdsTutorial(index) ? game::LevelCatalogue::kTutorialLevel : catalogue.firstLevel(index),
+            .lastLevel = catalogue.lastLevel(index), .index = index};
 }
-const Environment& snow() {
-    static const Environment e{"DemoScene 1", "snow.toml", 21, 40, 1};
-    return e;
-}
-const Environment& desert() {
-    static const Environment e{"DemoScene 2", "desert.toml", 41, 60, 2};
-    return e;
+
+int ignoreRaycastLayer() {
+    static const int layer = engine::layerFromName("Ignore Raycast");
+    WS_ASSERT(layer >= 0 && "the engine names the \"Ignore Raycast\" layer");
+    return layer;
 }
 
 int possibleTargetLayer() {
@@ -194,23 +197,6 @@ void buildWorld(Scene& scene, BuildState& s) {
 
 // ---- 3. the player rig -------------------------------------------------------------------------
 
-// Plays the reload and passes the rifle's reload events on to the play screen.
-class ReloadHooks : public engine::Behaviour {
-public:
-    ReloadHooks() {
-        registerOp("ReloadStarted", [this] {
-            game::SoundManager::instance().ReloadGun();
-            forward("ReloadStarted");
-        });
-        registerOp("ReloadFinished", [this] { forward("ReloadFinished"); });
-    }
-
-private:
-    void forward(const char* op) {
-        if (auto* screen = engine().findObjectOfType<game::PlayScreenController>()) screen->call(op);
-    }
-};
-
 void buildPlayer(Scene& scene, BuildState& s) {
     GameObject& root = scene.createObject("PlayerRoot");
     s.playerRoot = root;
@@ -234,7 +220,7 @@ void buildPlayer(Scene& scene, BuildState& s) {
 
     GameObject& player = scene.createObject("Player", &root.transform());
     player.setTag("Player");
-    player.setLayer(2); // "Ignore Raycast": the rifle's rays start inside the hunter
+    player.setLayer(ignoreRaycastLayer()); // the rifle's rays start inside the hunter
     player.setActive(false);
     s.player = player;
     player.addComponent<engine::CapsuleCollider>(engine::CapsuleColliderDesc{.center = {0, -0.8f, 0}, .radius = 0.4f, .height = 1.8f});
@@ -272,7 +258,7 @@ void buildPlayer(Scene& scene, BuildState& s) {
         reload->event(0, "ReloadStarted");
         reload->event(reload->length(), "ReloadFinished");
         anim.addClip(reload);
-        rig.addComponent<ReloadHooks>();
+        rig.addComponent<game::ReloadHooks>();
         anim.setPlayAutomatically(false);
 
         // The barrel looks down the scope's line of sight: from the eye, straight ahead.
@@ -386,7 +372,7 @@ GameObject& buildAnimal(Scene& scene, BuildState& s, Transform* group, const Lev
     marker.addComponent<engine::MeshRenderer>(engine::MeshRendererDesc{.mesh = arrow.build("marker"), .material = unlitMaterial("marker", {1, 1, 1, 1}), .castShadows = false});
 
     // The animal's own collider: what triggers feel (escape zones, the hunter's stand).
-    animal.setLayer(2);
+    animal.setLayer(ignoreRaycastLayer());
     const float girth = size.height * 0.5f;
     animal.addComponent<engine::BoxCollider>(engine::BoxColliderDesc{.center = {0, size.height * 0.55f, 0},
                                                                     .size = {girth, size.height * 0.9f, size.length}});
@@ -505,96 +491,31 @@ void buildLevels(Scene& scene, BuildState& s) {
     s.levels->Levels = std::move(groups);
 }
 
-} // namespace
-
 // ---- 6. the level set-up of our scenes ---------------------------------------------------------
 
-// Per-level details of our hunt scenes that the game's own components leave to the scene: the
-// rifle's turning limits at this level's stand, the objective line, the overview camera, and the
-// two defeats a player expects (the hunter eaten, a quarry escaped).
-class HuntLevelSetup : public engine::Behaviour {
-public:
-    HuntLevelSetup() {
-        registerOp("CloseTutorial", [this] {
-            if (auto* controller = game::gameHandler::_instancee.get()) game::hide(controller->AfterObj);
-            game::show(tutorialDone);
-        });
+// What the level set-up needs of each level: the rifle's limits at its stand, its objective, and
+// where the overview camera stands (behind the stand, looking at the middle of the animals).
+std::vector<game::HuntLevelDetails> levelDetails(const BuildState& s) {
+    std::vector<game::HuntLevelDetails> details(kLevelCount);
+    for (const LevelLayout& level : s.layout.levels) {
+        game::HuntLevelDetails& d = details[static_cast<size_t>(level.number)];
+        d.present = true;
+        d.left = static_cast<int>(level.limits[0]);
+        d.right = static_cast<int>(level.limits[1]);
+        d.up = static_cast<int>(level.limits[2]);
+        d.down = static_cast<int>(level.limits[3]);
+        d.objective = level.objective;
+        if (level.animals.empty()) continue;
+        const Vec2 behind = level.toWorld({0, -6});
+        Vec2 centre{0};
+        for (const AnimalSpot& a : level.animals) centre += level.toWorld(a.at);
+        centre /= static_cast<float>(level.animals.size());
+        d.hasOverview = true;
+        d.overviewFrom = {behind.x, heightAt(s, behind) + 8, behind.y};
+        d.overviewAt = {centre.x, heightAt(s, centre) + 1, centre.y};
     }
-    std::shared_ptr<const HuntLayout> layout;
-    Ref<game::PlayerLookLimit> limit;
-    Ref<engine::Label> objective;
-    Ref<GameObject> overview;
-    Ref<GameObject> player;
-    std::vector<Ref<GameObject>> routes; // by level number: route points and escape zones
-    Ref<GameObject> tutorialDone;        // shown once the tutorial's deer is down
-
-protected:
-    void start() override {
-        const int number = game::GameManager::Instance().CurrentLevelNumber;
-        // Only the running level's escape zones watch for runners.
-        for (size_t i = 0; i < routes.size(); ++i)
-            if (routes[i]) routes[i]->setActive(static_cast<int>(i) == number);
-        const LevelLayout* level = layout ? layout->level(number) : nullptr;
-        if (!level) {
-            engine::logError("hunt scene \"{}\": no layout for level {}", engine().activeScene().name(), number);
-            return;
-        }
-        if (limit) {
-            limit->left = static_cast<int>(level->limits[0]);
-            limit->right = static_cast<int>(level->limits[1]);
-            limit->up = static_cast<int>(level->limits[2]);
-            limit->down = static_cast<int>(level->limits[3]);
-        }
-        if (objective) objective->setText(level->objective);
-        if (overview && !level->animals.empty()) {
-            const Vec2 spawn{level->spawn.x, level->spawn.y};
-            const Vec2 behind = level->toWorld({0, -6});
-            Vec2 centre{0};
-            for (const AnimalSpot& a : level->animals) centre += level->toWorld(a.at);
-            centre /= static_cast<float>(level->animals.size());
-            auto* terrain = engine().findObjectOfType<engine::Terrain>();
-            const float ground = terrain ? terrain->sampleHeight({behind.x, 0, behind.y}) : 0;
-            const float target = terrain ? terrain->sampleHeight({centre.x, 0, centre.y}) : 0;
-            overview->transform().setPosition({behind.x, ground + 8, behind.y});
-            overview->transform().lookAt({centre.x, target + 1, centre.y});
-            (void)spawn;
-        }
-    }
-    void update() override {
-        game::gameHandler* controller = game::gameHandler::_instancee.get();
-        if (overview)
-            if (auto* cam = overview->getComponent<engine::Camera>())
-                cam->setEnabled(!game::gameHandler::ObjDone || (controller && controller->isComleted));
-        if (!controller || controller->isComleted || m_defeated) return;
-        // The tutorial is not judged like a hunt: its deer down, it closes with its own panel.
-        game::GameManager& gm = game::GameManager::Instance();
-        if (gm.CurrentLevelNumber == 0 && gm.KillTotal() >= 1 && tutorialDone && !m_tutorialClosing) {
-            m_tutorialClosing = true;
-            invoke("CloseTutorial", 3.0f);
-        }
-        bool defeated = false;
-        if (player)
-            if (auto* animator = player->getComponent<engine::Animator>(); animator && animator->currentState() == "Die") {
-                controller->PlayerDied = true;
-                defeated = true;
-            }
-        if (game::Patrol1::Escape || game::Patrol::Escape || game::DeerDeathAndAnimHandler::Escape) {
-            controller->animalEscapedFailed = true;
-            defeated = true;
-        }
-        if (defeated) {
-            m_defeated = true;
-            controller->SHowLevelFail();
-            game::GameManager::Instance().GameStoped = true;
-        }
-    }
-
-private:
-    bool m_defeated = false;
-    bool m_tutorialClosing = false;
-};
-
-namespace {
+    return details;
+}
 
 void buildControllers(Scene& scene, BuildState& s) {
     GameObject& scripts = scene.createObject("Scripts");
@@ -669,8 +590,8 @@ void buildControllers(Scene& scene, BuildState& s) {
     bullet.Aim = s.ui.aim;
     bullet.BulletModel = "BulletModel";
 
-    auto& setup = scripts.addComponent<HuntLevelSetup>();
-    setup.layout = std::make_shared<HuntLayout>(s.layout);
+    auto& setup = scripts.addComponent<game::HuntLevelSetup>();
+    setup.levels = levelDetails(s);
     setup.limit = s.playerPos->getComponent<game::PlayerLookLimit>();
     setup.objective = s.ui.objectiveText;
     setup.overview = s.overview;
@@ -695,7 +616,7 @@ void buildHuntScene(engine::SceneBuild& build, const Environment& environment) {
     build.step([&scene, state] {
         buildLevels(scene, *state);
         buildHuntSpawners(scene, state->environment, state->layout);
-        if (auto* setup = state->controller->gameObject().getComponent<HuntLevelSetup>()) setup->routes = state->routeGroups;
+        if (auto* setup = state->controller->gameObject().getComponent<game::HuntLevelSetup>()) setup->routes = state->routeGroups;
     });
     build.step([&scene, state] {
         auto& nav = scene.engine().subsystem<engine::NavMeshWorld>();
@@ -703,27 +624,13 @@ void buildHuntScene(engine::SceneBuild& build, const Environment& environment) {
     });
 }
 
-void addPatrollingHerd(engine::Engine& engine, int count, uint32_t seed) {
-    Scene& scene = engine.activeScene();
+GameObject& addHuntAnimal(engine::Engine& engine, int environment, Transform* group, const LevelLayout& level,
+                          const AnimalSpot& spot, int index, Transform* routes) {
     BuildState s;
-    s.environment = forest();
-    s.look = lookOf(0);
+    s.environment.index = environment;
+    s.look = lookOf(environment);
     s.terrain = engine.findObjectOfType<engine::Terrain>();
-    GameObject* routesRoot = engine.find("Routes");
-    Transform* routes = routesRoot ? &routesRoot->transform() : nullptr;
-    GameObject& group = scene.createObject("BenchmarkHerd");
-    LevelLayout level;
-    level.spawn = {0, 0, 0};
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> coord(-150, 150);
-    engine.beginBatch();
-    for (int i = 0; i < count; ++i) {
-        const Vec2 at{coord(rng), coord(rng)};
-        AnimalSpot spot{.kind = AnimalKind::Herd, .at = at, .heading = 0,
-                        .route = {at, at + Vec2(12, 0), at + Vec2(12, 12), at + Vec2(0, 12)}};
-        buildAnimal(scene, s, &group.transform(), level, spot, i, routes);
-    }
-    engine.endBatch();
+    return buildAnimal(engine.activeScene(), s, group, level, spot, index, routes);
 }
 
 GameObject& buildSpawnableAnimal(Scene& scene, int environment, int kind, Transform* parent) {

@@ -1,23 +1,24 @@
 #pragma once
 // The hunt scenes: one per environment, each holding every level of that environment.
-#include <cstdint>
 #include <string>
 
+#include "content/HuntLayout.h"
 #include "engine/core/Engine.h"
 
 namespace content {
 
+// A hunting ground as the scene builder needs it; everything but the layout file comes from the
+// level catalogue (game/state/LevelCatalogue.h).
 struct Environment {
-    std::string sceneName;  // "DemoScene", "DemoScene 1", "DemoScene 2"
+    std::string sceneName;  // the hunt scene
     std::string layoutFile; // in the data folder
-    int firstLevel = 0;
+    int firstLevel = 0;     // 0 when the scene also holds the tutorial
     int lastLevel = 0;
-    int index = 0;          // 0 forest, 1 snow, 2 desert
+    int index = 0;          // environment index of the catalogue: 0 forest, 1 snow, 2 desert
 };
 
-const Environment& forest();
-const Environment& snow();
-const Environment& desert();
+// Environment `index` of the installed catalogue, with its layout file.
+Environment huntEnvironment(int index, std::string layoutFile);
 
 // Builds a hunt scene step by step; a bad data file fails the build with a message that names the
 // file, the level and the field.
@@ -26,9 +27,11 @@ void buildHuntScene(engine::SceneBuild& build, const Environment& environment);
 // The prefabs the hunt instantiates at run time ("BulletModel", "Blood", "BulletIcon").
 void registerHuntPrefabs(engine::Engine& engine);
 
-// Adds `count` herd animals walking square routes around the middle of the active hunt scene
-// (benchmarks of crowded scenes).
-void addPatrollingHerd(engine::Engine& engine, int count, uint32_t seed = 1);
+// Builds one animal of a level's kind under `group`, as the level groups hold them, in the active
+// hunt scene of environment `environment`: its route points (and escape point) go under `routes`.
+// `level` gives the frame of `spot` (its spawn and escape point).
+engine::GameObject& addHuntAnimal(engine::Engine& engine, int environment, engine::Transform* group,
+                                  const LevelLayout& level, const AnimalSpot& spot, int index, engine::Transform* routes);
 
 // Builds one animal of `kind` (an AnimalKind of content/HuntLayout.h, as its int) for the hunting
 // ground `environment`, with its model, hit zones, voice, kill camera, marker and behaviours but no
@@ -37,5 +40,8 @@ engine::GameObject& buildSpawnableAnimal(engine::Scene& scene, int environment, 
 
 // Layer of the hit zones.
 int possibleTargetLayer();
+// Layer of what the rifle's rays start inside or must not stop at: the hunter, the animals' bodies
+// (only their hit zones take shots).
+int ignoreRaycastLayer();
 
 } // namespace content

@@ -22,6 +22,7 @@
 #include "game/menus/SoundManager.h"
 #include "game/menus/SoundSetting.h"
 #include "game/menus/levelSelectionSInglePage.h"
+#include "game/menus/Turntable.h"
 #include "game/menus/vehicleSelection.h"
 
 namespace content {
@@ -31,15 +32,6 @@ using engine::fillParent;
 using engine::Ref;
 
 namespace {
-
-// Turns the rifle on the shop's stage slowly.
-class Turntable : public engine::Behaviour {
-public:
-    float degreesPerSecond = 25;
-
-protected:
-    void update() override { transform().rotate({0, degreesPerSecond * engine().clock().unscaledDeltaTime(), 0}); }
-};
 
 // A button that plays the click through the sound manager.
 engine::Button& menuButton(Scene& scene, Transform* parent, std::string name, engine::UiRectDesc rect, std::string caption,
@@ -291,7 +283,7 @@ void buildMenuScene(engine::SceneBuild& build) {
         sun.transform().setEulerAngles({35, 20, 0});
         sun.addComponent<engine::Light>();
         GameObject& stage = scene.createObject("RifleStage");
-        stage.addComponent<Turntable>();
+        stage.addComponent<game::Turntable>();
         addSounds(scene);
 
         GameObject& canvasObject = scene.createObject("MenuCanvas");

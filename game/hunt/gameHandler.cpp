@@ -14,14 +14,14 @@
 #include "engine/nav/Navigation.h"
 #include "engine/services/Services.h"
 #include "engine/ui/TouchControls.h"
-#include "game/animals/DeerDeathAndAnimHandler.h"
 #include "game/animals/Patrol.h"
-#include "game/animals/Patrol1.h"
 #include "game/hunt/PlayScreenController.h"
 #include "game/loading/LoadingManager.h"
 #include "game/menus/SoundManager.h"
 #include "game/shooting/PlayerShooting.h"
 #include "game/state/GameManager.h"
+#include "game/state/GameReset.h"
+#include "game/state/LevelCatalogue.h"
 #include "game/state/SavedKeys.h"
 #include "game/util/Scene.h"
 
@@ -34,13 +34,6 @@ bool gameHandler::Added = false;
 namespace {
 void setText(const engine::Ref<engine::Label>& label, std::string text) {
     if (engine::Label* l = label.get()) l->setText(std::move(text));
-}
-
-// The hunt scene that holds a level's environment.
-std::string sceneForLevel(int level) {
-    if (level <= 20) return "DemoScene";
-    if (level <= 40) return "DemoScene 1";
-    return "DemoScene 2";
 }
 } // namespace
 
@@ -73,9 +66,11 @@ void gameHandler::checkReferences(engine::ReferenceCheck& check) const {
     check.require(*this, "LevelComplete", LevelComplete);
     check.require(*this, "LevelFail", LevelFail);
     check.require(*this, "LoadingScreen", LoadingScreen);
-    check.require(*this, "Totaltime (61 entries)", Totaltime.size() == 61);
-    check.require(*this, "Bullets (61 entries)", Bullets.size() == 61);
-    check.require(*this, "GameWinCoins (61 entries)", GameWinCoins.size() == 61);
+    // Indexed by level number: the tutorial and every hunt level.
+    const size_t levels = static_cast<size_t>(LevelCatalogue::current().lastLevel()) + 1;
+    check.require(*this, fmt::format("Totaltime ({} entries)", levels), Totaltime.size() == levels);
+    check.require(*this, fmt::format("Bullets ({} entries)", levels), Bullets.size() == levels);
+    check.require(*this, fmt::format("GameWinCoins ({} entries)", levels), GameWinCoins.size() == levels);
     check.require(*this, "PlayerWihWeapon", !PlayerWihWeapon.empty());
     check.require(*this, "endingstatement (3 entries)", endingstatement.size() >= 3);
     check.require(*this, "UnlockPannels (2 entries)", UnlockPannels.size() >= 2);
@@ -91,22 +86,8 @@ void gameHandler::onDestroy() {
 }
 
 void gameHandler::resetGameState() {
+    resetLevelCounters();
     GameManager& gm = GameManager::Instance();
-    gm.BulletsCounter = 0;
-    gm.BodyShotsCount = 0;
-    gm.HeadShotsCount = 0;
-    gm.DeerDied = 0;
-    gm.TotalDeerToKillByHeadShot = 0;
-    gm.HeartShotDied = 0;
-    gm.BrainShotDied = 0;
-    gm.LungShotDied = 0;
-    gm.HeartShotsCount = 0;
-    gm.BrainShotsCount = 0;
-    gm.LungShotsCount = 0;
-    gm.TotalDeerToKill = 0;
-    gm.RunOnDeath = false;
-    gm.GameStoped = false;
-    gm.GAMESTOPED = false;
     gm.ScopIMg = ScopImgs;
     gm.TotalBullets = tableAt(Bullets, gm.CurrentLevelNumber, "gameHandler", "Bullets", 0);
 }
@@ -141,16 +122,13 @@ void gameHandler::onEnable() {
 void gameHandler::start() {
     analytics("Start_L_");
     isComleted = false;
-    ObjDone = false;
+    // The game state again, the play-started flag and the escape flags of the last level.
+    resetForLevelStart();
     resetGameState();
     if (SensitivitySlider) SensitivitySlider->setValue(0.5f);
     clearFailureFlags();
     chooseRifleRig();
     engine().clock().setTimeScale(1);
-    Patrol::Escape = false;
-    // An escape belongs to the level it happened in.
-    Patrol1::Escape = false;
-    DeerDeathAndAnimHandler::Escape = false;
     FLAGgg = 0;
     setText(LevelInfo1Text, "");
     prefs().setInt(SavedKeys::Alerted, 0);
@@ -210,7 +188,7 @@ void gameHandler::update() {
     setText(Gold1, coins);
     setText(Gold2, coins);
 
-    if (gm.CurrentLevelNumber >= 1 && gm.CurrentLevelNumber <= 60 && !isComleted &&
+    if (LevelCatalogue::current().isHuntLevel(gm.CurrentLevelNumber) && !isComleted &&
         gm.KillTotal() >= gm.TotalDeerToKill) {
         isComleted = true;
         hide(AfterObj);
@@ -225,27 +203,10 @@ void gameHandler::update() {
     }
 }
 
-int gameHandler::TargetForLevel(int level) {
-    if (level < 1 || level > 60) return 0;
-    switch (level) {
-    case 1:
-        return 1;
-    case 10:
-    case 20:
-    case 40:
-    case 60:
-        return 4;
-    case 3: case 6: case 8: case 9: case 14: case 19: case 22: case 25: case 27: case 28:
-    case 30: case 33: case 35: case 42: case 45: case 47: case 48: case 50: case 53: case 55:
-        return 3;
-    default:
-        return 2;
-    }
-}
-
 void gameHandler::TotalDieerPerLevel() {
     GameManager& gm = GameManager::Instance();
-    if (const int target = TargetForLevel(gm.CurrentLevelNumber); target > 0) gm.TotalDeerToKill = target;
+    // Levels outside the catalogue (the tutorial) keep whatever target they have.
+    if (const int target = LevelCatalogue::current().killTarget(gm.CurrentLevelNumber); target > 0) gm.TotalDeerToKill = target;
 }
 
 // ---- 3. countdown and failure ------------------------------------------------------------------
@@ -308,7 +269,9 @@ void gameHandler::ShowLevelComplete() {
     show(LevelComplete);
     analytics("S_L_");
     hide(LevelFail);
-    if (gm.GetLevelUnlock() < 60 && gm.CurrentLevelNumber >= gm.GetLevelUnlock()) gm.SetLevelUnlock();
+    // The unlocked level never passes the last level through a win.
+    const int last = LevelCatalogue::current().lastLevel();
+    if (gm.GetLevelUnlock() < last && gm.CurrentLevelNumber >= gm.GetLevelUnlock()) gm.SetLevelUnlock();
     const int base = tableAt(GameWinCoins, gm.CurrentLevelNumber, "gameHandler", "GameWinCoins", 0);
     setText(LevelCompletCoinText, std::to_string(base));
     setText(LevelCompletHeadShot, fmt::format("HeadShots : {} * {} = {}", gm.HeadShotsCount, HeadSHOTREWARD,
@@ -379,17 +342,20 @@ void gameHandler::NextCross() {
     GameManager& gm = GameManager::Instance();
     gm.CurrentLevelNumber += 1;
     show(LoadingScreen);
+    const LevelCatalogue& catalogue = LevelCatalogue::current();
     const int unlocked = gm.GetLevelUnlock();
-    if (unlocked == 21 || unlocked == 41 || unlocked >= 60 || gm.CurrentLevelNumber > 60) {
+    // A newly opened environment (its first level unlocked, the forest aside) or the end of the
+    // levels sends the player to the weapon shop.
+    const int unlockedEnvironment = catalogue.environmentOf(unlocked);
+    const bool opensEnvironment = unlockedEnvironment > 0 && unlocked == catalogue.firstLevel(unlockedEnvironment);
+    if (opensEnvironment || unlocked >= catalogue.lastLevel() || gm.CurrentLevelNumber > catalogue.lastLevel()) {
         prefs().setInt(SavedKeys::GoingToGun, 1);
         loadThroughLoader("mainMenu");
         return;
     }
     // The next level may lie in the next environment's scene (replaying an older level's end).
-    const std::string target = sceneForLevel(gm.CurrentLevelNumber);
     const std::string& here = engine().activeScene().name();
-    const bool huntScene = here == "DemoScene" || here == "DemoScene 1" || here == "DemoScene 2";
-    loadThroughLoader(huntScene ? target : here);
+    loadThroughLoader(catalogue.isHuntScene(here) ? catalogue.sceneOf(gm.CurrentLevelNumber) : here);
 }
 
 void gameHandler::GetBullets() {

@@ -83,13 +83,10 @@ public:
     void GameTimer();
     int GetLeftMinutes(float t) const;
     int GetLeftSeconds(float t) const;
-    void TotalDieerPerLevel();
+    void TotalDieerPerLevel(); // the level's target from the level catalogue
     void unlockPannells();
     void unlockPannells1();
     void timescal();
-
-    // The kills-per-level target; 0 for numbers outside 1..60 (the target is then left as it was).
-    static int TargetForLevel(int level);
 
     void checkReferences(engine::ReferenceCheck& check) const override;
 

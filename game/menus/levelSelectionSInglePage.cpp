@@ -11,6 +11,7 @@
 #include "game/loading/LoadingManager.h"
 #include "game/menus/MenuSupport.h"
 #include "game/state/GameManager.h"
+#include "game/state/LevelCatalogue.h"
 #include "game/state/SavedKeys.h"
 #include "game/util/Scene.h"
 
@@ -37,23 +38,18 @@ levelSelectionSInglePage::levelSelectionSInglePage() {
 void levelSelectionSInglePage::checkReferences(engine::ReferenceCheck& check) const {
     check.require(*this, "LoadAsynScreen", LoadAsynScreen);
     check.require(*this, "PlayBtn", PlayBtn);
-    check.require(*this, "LockImages (60 entries)", LockImages.size() == 60);
-    check.require(*this, "LevelStatus (60 entries)", LevelStatus.size() == 60);
-    check.require(*this, "hover (60 entries)", hover.size() == 60);
-    check.require(*this, "Level (60 entries)", Level.size() == 60);
+    // One entry per hunt level.
+    const size_t levels = static_cast<size_t>(LevelCatalogue::current().lastLevel());
+    check.require(*this, fmt::format("LockImages ({} entries)", levels), LockImages.size() == levels);
+    check.require(*this, fmt::format("LevelStatus ({} entries)", levels), LevelStatus.size() == levels);
+    check.require(*this, fmt::format("hover ({} entries)", levels), hover.size() == levels);
+    check.require(*this, fmt::format("Level ({} entries)", levels), Level.size() == levels);
     check.require(*this, "ENVImages (3 entries)", ENVImages.size() == kEnvironmentCount);
     check.require(*this, "lEVELS (6 entries)", lEVELS.size() == kSeriesCount);
     check.require(*this, "locksCatagory (6 entries)", locksCatagory.size() == kSeriesCount);
     for (int s = 0; s < kSeriesCount; ++s) check.require(*this, fmt::format("series button {}", s), seriesButton(s));
     check.require(*this, "Lockmode2", Lockmode2);
     check.require(*this, "Lockmode3", Lockmode3);
-}
-
-std::string levelSelectionSInglePage::SceneForLevel(int level) {
-    if (level >= 0 && level <= 20) return "DemoScene";
-    if (level >= 21 && level <= 40) return "DemoScene 1";
-    if (level >= 41 && level <= 60) return "DemoScene 2";
-    return {};
 }
 
 // ---- 1. creation and refresh -------------------------------------------------------------------
@@ -85,14 +81,16 @@ void levelSelectionSInglePage::onEnable() {
     for (int k = 1; k < static_cast<int>(Level.size()); ++k)
         if (k < unlocked) show(childOf(Level[static_cast<size_t>(k - 1)], 5));
 
-    if (unlocked >= 21 && unlocked <= 40) {
+    const LevelCatalogue& catalogue = LevelCatalogue::current();
+    const int environment = catalogue.isHuntLevel(unlocked) ? catalogue.environmentOf(unlocked) : -1;
+    if (environment == 1) {
         hide(childOf(entryAt(ENVImages, 0), 0));
         show(childOf(entryAt(ENVImages, 1), 0));
         hide(Lockmode2);
         show(Lockmode3);
         SelectEnv(1);
     }
-    if (unlocked >= 41 && unlocked <= 60) {
+    if (environment == 2) {
         show(childOf(entryAt(ENVImages, 2), 0));
         hide(childOf(entryAt(ENVImages, 1), 0));
         hide(Lockmode3);
@@ -147,10 +145,15 @@ void levelSelectionSInglePage::SelectEnv(int no) {
 
 void levelSelectionSInglePage::CheckForDinoAnimalSeries() {
     GameManager& gm = GameManager::Instance();
+    const LevelCatalogue& catalogue = LevelCatalogue::current();
     const int unlocked = gm.GetLevelUnlock();
-    prefs().setInt(SavedKeys::ForestAnimalUnlocked, unlocked > 10 ? 1 : 0);
-    prefs().setInt(SavedKeys::SnowAnimalUnlocked, unlocked > 30 ? 1 : 0);
-    prefs().setInt(SavedKeys::DesertAnimalUnlocked, unlocked > 50 ? 1 : 0);
+    // Series 2e is environment e's dinosaur series, 2e + 1 its animal series.
+    auto reached = [&](int series) { return unlocked >= catalogue.firstLevelOfSeries(series); };
+    auto within = [&](int series) { return reached(series) && unlocked <= catalogue.lastLevelOfSeries(series); };
+    auto fromOn = [&](int series) { return reached(series) && unlocked <= catalogue.lastLevel(); };
+    prefs().setInt(SavedKeys::ForestAnimalUnlocked, reached(1) ? 1 : 0);
+    prefs().setInt(SavedKeys::SnowAnimalUnlocked, reached(3) ? 1 : 0);
+    prefs().setInt(SavedKeys::DesertAnimalUnlocked, reached(5) ? 1 : 0);
 
     const int mode = prefs().getInt(SavedKeys::Mode, 0);
     if (mode < 0 || mode >= kEnvironmentCount) return;
@@ -163,30 +166,30 @@ void levelSelectionSInglePage::CheckForDinoAnimalSeries() {
     };
     bool selected = false;
     if (mode == 0) {
-        if (unlocked >= 1 && unlocked <= 10) {
+        if (within(0)) {
             selectRow(0, 1);
             selected = true;
-        } else if (unlocked >= 11 && unlocked <= 60) {
+        } else if (fromOn(1)) {
             selectRow(1, -1);
             selected = true;
         }
     } else if (mode == 1) {
-        if (unlocked >= 21 && unlocked <= 30) {
+        if (within(2)) {
             selectRow(2, 3);
             makeInteractable(2);
             selected = true;
-        } else if (unlocked >= 31 && unlocked <= 60) {
+        } else if (fromOn(3)) {
             selectRow(3, -1);
             makeInteractable(3);
             selected = true;
         }
     } else {
-        if (unlocked >= 41 && unlocked <= 60) {
+        if (fromOn(4)) {
             selectRow(4, 5);
             makeInteractable(4);
             selected = true;
         }
-        if (unlocked >= 51 && unlocked <= 60) {
+        if (fromOn(5)) {
             selectRow(5, -1);
             makeInteractable(5);
         }
@@ -200,11 +203,12 @@ void levelSelectionSInglePage::SelectSeriesDinoAnimals(int no) {
 }
 
 void levelSelectionSInglePage::AutoSelectSeries() {
+    const LevelCatalogue& catalogue = LevelCatalogue::current();
     const int unlocked = GameManager::Instance().GetLevelUnlock();
-    if (unlocked < 1 || unlocked > 60) return;
-    const int series = (unlocked - 1) / 10; // ten levels per series
+    if (!catalogue.isHuntLevel(unlocked)) return;
+    const int series = catalogue.seriesOf(unlocked);
     SelectSeriesDinoAnimals(series);
-    SelectEnv(series / 2);
+    SelectEnv(catalogue.environmentOfSeries(series));
 }
 
 // ---- 3. levels -----------------------------------------------------------------------------------
@@ -223,7 +227,7 @@ void levelSelectionSInglePage::PlayGame() { Next(); }
 void levelSelectionSInglePage::Next() {
     menus::buttonSound();
     const int level = GameManager::Instance().CurrentLevelNumber;
-    const std::string scene = SceneForLevel(level);
+    const std::string& scene = LevelCatalogue::current().sceneOf(level);
     if (scene.empty()) {
         // Showing the loading screen here would leave the player behind it for good.
         engine::logError("levelSelectionSInglePage on {}: level {} has no hunt scene; nothing is loaded",
@@ -232,7 +236,7 @@ void levelSelectionSInglePage::Next() {
     }
     show(LoadAsynScreen);
     loadThroughLoader(scene);
-    if (level == 0) prefs().setInt(SavedKeys::Tutorial, 1);
+    if (level == LevelCatalogue::kTutorialLevel) prefs().setInt(SavedKeys::Tutorial, 1);
 }
 
 } // namespace game

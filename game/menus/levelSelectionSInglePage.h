@@ -45,10 +45,6 @@ public:
     void PlayGame(); // same as Next()
     void Next();
 
-    // The hunt scene that holds level `level` (0, the tutorial, is in the forest scene); "" for a
-    // number outside 0..60.
-    static std::string SceneForLevel(int level);
-
     void checkReferences(engine::ReferenceCheck& check) const override;
 
 protected:

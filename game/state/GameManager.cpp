@@ -34,7 +34,7 @@ GameManager& GameManager::Instance() {
     return *s;
 }
 
-void GameManager::ResetForTests() { slot().reset(); }
+void GameManager::recreate() { slot().reset(); }
 
 int GameManager::GetCoins() const { return prefs().getInt(SavedKeys::Coins, 0); }
 

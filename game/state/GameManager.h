@@ -14,6 +14,8 @@ class Animation;
 
 namespace game {
 
+void resetProcess(); // game/state/GameReset.h
+
 // The preference store of the running engine. Without one (a tool or test that made none) a
 // process-wide memory store stands in, with one log line.
 engine::PrefStore& prefs();
@@ -61,11 +63,10 @@ public:
         return DeerDied + TotalDeerToKillByHeadShot + HeartShotDied + LungShotDied + BrainShotDied;
     }
 
-    // Back to the state of a new process (tests only; the game never resets it).
-    static void ResetForTests();
-
 private:
+    friend void resetProcess();
     GameManager() = default;
+    static void recreate(); // a fresh object in the slot: through resetProcess only
 };
 
 } // namespace game

@@ -3,7 +3,7 @@
 
 #include "content/HuntLayout.h"
 #include "content/LevelTable.h"
-#include "game/hunt/gameHandler.h"
+#include "support/ShippedCatalogue.h"
 
 using namespace content;
 
@@ -19,17 +19,19 @@ std::string deer(int count) {
 }
 
 TEST(HuntLayout, TheForestHasEveryLevelWithEnoughAnimals) {
+    testing_support::installShippedCatalogue(); // the targets the animals must cover
     const auto result = loadHuntLayout(dataFolder() / "forest.toml", 0, 20);
     ASSERT_TRUE(result) << result.error;
     for (int n = 1; n <= 20; ++n) {
         const LevelLayout* l = result.layout->level(n);
         ASSERT_NE(l, nullptr);
-        EXPECT_GE(static_cast<int>(l->animals.size()), game::gameHandler::TargetForLevel(n)) << n;
+        EXPECT_GE(static_cast<int>(l->animals.size()), game::LevelCatalogue::current().killTarget(n)) << n;
         EXPECT_FALSE(l->objective.empty()) << n;
     }
 }
 
 TEST(HuntLayout, BrokenLayoutsNameTheFileTheLevelAndTheField) {
+    testing_support::installShippedCatalogue(); // the targets the animals must cover
     struct Case {
         std::string text;
         std::string expected;

@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/state/GameManager.h"
+#include "game/state/GameReset.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -19,16 +20,16 @@ namespace {
 class SceneBuildTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        game::GameManager::ResetForTests();
+        game::resetProcess();
         folder = std::filesystem::temp_directory_path() / ("ws-scenes-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         engine = std::make_unique<engine::Engine>(engine::EngineDesc{.dataFolder = folder, .prefs = prefs.get()});
-        content::registerGame(*engine);
+        ASSERT_TRUE(content::registerGame(*engine));
     }
     void TearDown() override {
         engine.reset();
         std::filesystem::remove_all(folder);
-        game::GameManager::ResetForTests();
+        game::resetProcess();
     }
     std::filesystem::path folder;
     std::unique_ptr<engine::PrefStore> prefs = engine::makeMemoryPrefStore();

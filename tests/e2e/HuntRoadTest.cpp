@@ -17,6 +17,7 @@
 #include "game/hunt/gameHandler.h"
 #include "game/shooting/CreateBullet.h"
 #include "game/state/GameManager.h"
+#include "game/state/GameReset.h"
 #include "game/state/SavedKeys.h"
 #include "tools/sim/HuntDriver.h"
 
@@ -29,7 +30,7 @@ constexpr float kFrame = 1.0f / 60;
 class HuntRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        game::GameManager::ResetForTests();
+        game::resetProcess();
         folder = std::filesystem::temp_directory_path() /
                  ("ws-e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(folder);
@@ -37,12 +38,12 @@ protected:
         eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 3, .prefs = prefs.get()});
         audio = &eng->subsystem<AudioSystem>().emplaceBackend<RecordingAudioBackend>();
         services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
-        content::registerGame(*eng);
+        ASSERT_TRUE(content::registerGame(*eng));
     }
     void TearDown() override {
         eng.reset();
         std::filesystem::remove_all(folder);
-        game::GameManager::ResetForTests();
+        game::resetProcess();
     }
 
     sim::HuntDriver& startLevel(int level) {

@@ -15,6 +15,7 @@
 #include "engine/services/Services.h"
 #include "engine/ui/Widgets.h"
 #include "game/state/GameManager.h"
+#include "game/state/GameReset.h"
 #include "game/state/SavedKeys.h"
 #include "tools/sim/HuntDriver.h"
 
@@ -25,20 +26,20 @@ namespace {
 class JourneyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        game::GameManager::ResetForTests();
+        game::resetProcess();
         folder = std::filesystem::temp_directory_path() /
                  ("ws-journey-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(folder);
         eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 5, .prefs = prefs.get()});
         services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
-        content::registerGame(*eng);
+        ASSERT_TRUE(content::registerGame(*eng));
         driver = std::make_unique<sim::HuntDriver>(*eng);
     }
     void TearDown() override {
         driver.reset();
         eng.reset();
         std::filesystem::remove_all(folder);
-        game::GameManager::ResetForTests();
+        game::resetProcess();
     }
     GameObject* active(std::string_view name) {
         for (Scene* s : {&eng->activeScene(), &eng->persistentScene()})

@@ -21,13 +21,15 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/RenderWorld.h"
 #include "game/state/GameManager.h"
+#include "game/state/LevelCatalogue.h"
 #include "game/state/SavedKeys.h"
+#include "tools/sim/BenchmarkHerd.h"
 #include "tools/sim/HuntDriver.h"
 
 namespace {
 
 struct Options {
-    std::string scene = "DemoScene";
+    std::string scene; // the hunt scene of --level when not given
     int level = 1;
     int to = -1;
     int frames = 600;
@@ -73,7 +75,7 @@ bool parse(int argc, char** argv, Options& o) {
     return true;
 }
 
-std::string sceneOf(int level) { return level <= 20 ? "DemoScene" : level <= 40 ? "DemoScene 1" : "DemoScene 2"; }
+const std::string& sceneOf(int level) { return game::LevelCatalogue::current().sceneOf(level); }
 
 } // namespace
 
@@ -85,10 +87,11 @@ int main(int argc, char** argv) {
     auto prefs = engine::makeMemoryPrefStore();
     prefs->setInt(game::SavedKeys::FirstTime, 1);
     engine::Engine engine(engine::EngineDesc{.dataFolder = folder, .randomSeed = 42, .prefs = prefs.get()});
-    content::registerGame(engine);
+    if (!content::registerGame(engine)) return 1;
     // Nothing is drawn here: skip the renderer's per-frame culling.
     engine.subsystem<engine::RenderWorld>().setPlanWithoutBackend(false);
     int status = 0;
+    if (options.scene.empty()) options.scene = sceneOf(options.level);
 
     if (!options.screenshot.empty()) {
         // The same drawing path as the game's window, offscreen.
@@ -109,10 +112,12 @@ int main(int argc, char** argv) {
         std::printf("start scene to first menu frame: %.1f ms\n",
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         // Each hunt scene, loaded asynchronously twice: cold, then with the navigation cache warm.
-        for (const char* scene : {"DemoScene", "DemoScene 1", "DemoScene 2"})
+        const game::LevelCatalogue& catalogue = game::LevelCatalogue::current();
+        for (int environment = 0; environment < catalogue.environmentCount(); ++environment)
             for (const char* pass : {"cold", "warm"}) {
+                const std::string& scene = catalogue.sceneOfEnvironment(environment);
                 engine.loadScene("mainMenu", true);
-                game::GameManager::Instance().CurrentLevelNumber = std::string(scene) == "DemoScene" ? 1 : std::string(scene) == "DemoScene 1" ? 21 : 41;
+                game::GameManager::Instance().CurrentLevelNumber = catalogue.firstLevel(environment);
                 const auto start = std::chrono::steady_clock::now();
                 auto load = engine.loadSceneAsync(scene);
                 int frames = 0;
@@ -120,12 +125,12 @@ int main(int argc, char** argv) {
                     engine.step(1.0f / 60);
                     ++frames;
                 }
-                std::printf("async load of \"%s\" (%s navigation cache): %.1f ms over %d frames\n", scene, pass,
+                std::printf("async load of \"%s\" (%s navigation cache): %.1f ms over %d frames\n", scene.c_str(), pass,
                             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(), frames);
             }
         // A hunt played to its end, then the peak resident memory of the whole run.
         game::GameManager::Instance().CurrentLevelNumber = 10;
-        engine.loadScene("DemoScene", true);
+        engine.loadScene(sceneOf(10), true);
         sim::HuntDriver driver(engine);
         sim::HuntBot bot(driver);
         bot.play();
@@ -154,7 +159,7 @@ int main(int argc, char** argv) {
         sim::HuntDriver driver(engine);
         driver.frames(5);
         driver.tapNamed("PlayButton");
-        if (options.animals > 0) content::addPatrollingHerd(engine, options.animals);
+        if (options.animals > 0) sim::addPatrollingHerd(engine, options.animals);
         driver.frames(120);
         std::vector<double> samples;
         for (int i = 0; i < options.frames; ++i) {

@@ -81,7 +81,7 @@ struct Replay {
     std::unique_ptr<Engine> engine;
     Replay(const std::string& scene, const CaptureDesc& capture, const std::filesystem::path& tmp) : folder(tmp / "replay") {
         engine = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 1, .prefs = prefs.get()});
-        content::registerGame(*engine);
+        EXPECT_TRUE(content::registerGame(*engine));
         art::registerArt(*engine);
         sound::registerSounds(engine->subsystem<AudioSystem>().clips());
         engine->subsystem<RenderWorld>().setScreenSize(kWidth, kHeight);

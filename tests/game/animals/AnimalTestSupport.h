@@ -22,6 +22,7 @@
 #include "game/hunt/gameHandler.h"
 #include "game/shooting/PlayerShooting.h"
 #include "game/state/GameManager.h"
+#include "game/state/GameReset.h"
 #include "support/LogCapture.h"
 
 namespace animals_test {
@@ -75,20 +76,11 @@ inline ClipPtr stillClip(const char* name, float length = 1) {
 class AnimalTest : public ::testing::Test {
 protected:
     AnimalTest() : m_prefs(makeMemoryPrefStore()), engine(EngineDesc{.prefs = m_prefs.get()}) {
-        resetFlags();
+        game::resetProcess();
         setLayerName(8, "PossibleTarget");
     }
-    ~AnimalTest() override { resetFlags(); }
+    ~AnimalTest() override { game::resetProcess(); }
 
-    static void resetFlags() {
-        game::GameManager::ResetForTests();
-        game::PlayerShooting::HeadSHOT = game::PlayerShooting::bodyShot = game::PlayerShooting::heartShot =
-            game::PlayerShooting::lungShot = game::PlayerShooting::brainShot = false;
-        game::Patrol::Fire = game::Patrol::Escape = false;
-        game::Patrol1::Escape = false;
-        game::DeerDeathAndAnimHandler::Escape = false;
-        game::gameHandler::_instancee.reset();
-    }
 
     Scene& scene() { return engine.activeScene(); }
     GameObject& make(std::string name, Vec3 position = Vec3{0}, Transform* parent = nullptr) {

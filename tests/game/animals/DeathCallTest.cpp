@@ -69,7 +69,7 @@ TEST_F(DeathCallTest, EachShotFlagRaisesItsOwnKillCounterAndIsCleared) {
     float x = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        resetFlags();
+        game::resetProcess();
         gm().TotalDeerToKill = 4;
         Animal a = animal({x, 0, 0});
         frames(1);

@@ -127,7 +127,7 @@ TEST_F(PatrolTest, DeerDeathCountsTheShotZoneAndSwitchesTheCollidersOff) {
     float x = -20;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        resetFlags();
+        game::resetProcess();
         gm().TotalDeerToKill = 5;
         Walker w = walker("Deer", {x, 0, 0}, /*dynamicBody=*/true);
         auto& patrol = w.root->addComponent<Patrol>();
@@ -193,7 +193,7 @@ TEST_F(PatrolTest, KillCameraOnlyWhenTheTargetIsMetAndChildTwoCarriesACamera) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        resetFlags();
+        game::resetProcess();
         GameObject& playerRigObject = playerRig();
         Walker w = walker("Deer", {0, 0, 0});
         auto& patrol = w.root->addComponent<Patrol>();

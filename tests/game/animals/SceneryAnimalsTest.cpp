@@ -111,7 +111,7 @@ TEST_F(SceneryAnimalsTest, DieIDleSetsItsDeadTriggerAndTagAndShowsTheCameraWhenT
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        resetFlags();
+        game::resetProcess();
         GameObject& o = make("Raptor");
         auto& animator = o.addComponent<Animator>(AnimatorDesc{.controller = triggerController()});
         auto& die = o.addComponent<game::DieIDle>();

@@ -9,8 +9,10 @@
 #include "engine/ui/Widgets.h"
 #include "game/hunt/gameHandler.h"
 #include "game/state/GameManager.h"
+#include "game/state/GameReset.h"
 #include "game/state/SavedKeys.h"
 #include "support/LogCapture.h"
+#include "support/ShippedCatalogue.h"
 
 using namespace engine;
 using namespace game;
@@ -22,11 +24,12 @@ constexpr float kFrame = 0.05f;
 class LevelControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GameManager::ResetForTests();
+        resetProcess();
+        testing_support::installShippedCatalogue();
         prefs->setInt(SavedKeys::FirstTime, 1);
         rec = std::make_unique<RecordingServices>(eng.subsystem<Services>().installRecordingFakes());
     }
-    void TearDown() override { GameManager::ResetForTests(); }
+    void TearDown() override { resetProcess(); }
 
     Ref<GameObject> object(const char* name, bool active = true) {
         GameObject& o = eng.activeScene().createObject(name, root);
@@ -87,10 +90,20 @@ protected:
     Transform* root = nullptr;
 };
 
-TEST_F(LevelControllerTest, KillTargetsFollowTheTable) {
-    const std::pair<int, int> cases[] = {{1, 1}, {2, 2}, {3, 3}, {10, 4}, {20, 4}, {30, 3}, {40, 4},
-                                         {55, 3}, {59, 2}, {60, 4}, {0, 0}, {61, 0}};
-    for (auto [level, target] : cases) EXPECT_EQ(gameHandler::TargetForLevel(level), target) << level;
+TEST_F(LevelControllerTest, EveryFrameWritesTheRunningLevelsTargetAndLeavesTheTutorialsAlone) {
+    const std::pair<int, int> cases[] = {{1, 1}, {2, 2}, {30, 3}, {60, 4}};
+    for (auto [level, target] : cases) {
+        build(level);
+        GameManager::Instance().TotalDeerToKill = 99; // another writer
+        eng.step(kFrame);
+        EXPECT_EQ(GameManager::Instance().TotalDeerToKill, target) << level;
+        eng.destroy(*eng.find("Hunt"));
+        eng.step(kFrame);
+    }
+    build(0);
+    GameManager::Instance().TotalDeerToKill = 7;
+    eng.step(kFrame);
+    EXPECT_EQ(GameManager::Instance().TotalDeerToKill, 7);
 }
 
 TEST_F(LevelControllerTest, LevelStartResetsTheStateAndPicksTheSavedRifle) {

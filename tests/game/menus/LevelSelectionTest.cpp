@@ -379,15 +379,6 @@ TEST_F(LevelSelectionTest, ALevelWithoutAHuntSceneLoadsNothingAndKeepsTheLoading
     }
 }
 
-TEST(LevelSceneTable, EveryLevelHasItsEnvironmentsScene) {
-    for (int level = 0; level <= 60; ++level) {
-        const char* expected = level <= 20 ? "DemoScene" : level <= 40 ? "DemoScene 1" : "DemoScene 2";
-        EXPECT_EQ(levelSelectionSInglePage::SceneForLevel(level), expected) << level;
-    }
-    EXPECT_EQ(levelSelectionSInglePage::SceneForLevel(61), "");
-    EXPECT_EQ(levelSelectionSInglePage::SceneForLevel(-1), "");
-}
-
 // ---- the paged selection ---------------------------------------------------------------------------
 
 // Stands in for the asynchronous loading screen: records which slot was started.

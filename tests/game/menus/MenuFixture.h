@@ -18,6 +18,9 @@
 #include "game/menus/Item_Selecter.h"
 #include "game/menus/SoundManager.h"
 #include "game/state/GameManager.h"
+#include "game/state/GameReset.h"
+#include "game/state/LevelCatalogue.h"
+#include "support/ShippedCatalogue.h"
 #include "game/state/SavedKeys.h"
 
 namespace menus_test {
@@ -35,14 +38,16 @@ protected:
     using LabelRef = engine::Ref<engine::Label>;
 
     MenuFixture() {
-        game::GameManager::ResetForTests();
-        game::Item_Selecter::currentChar = 0;
+        game::resetProcess();
+        testing_support::installShippedCatalogue();
         rec = std::make_unique<engine::RecordingServices>(eng.subsystem<engine::Services>().installRecordingFakes());
         audio = &eng.subsystem<engine::AudioSystem>().emplaceBackend<engine::RecordingAudioBackend>();
-        for (const char* name : {"mainMenu", "DemoScene", "DemoScene 1", "DemoScene 2"})
-            eng.registerScene(name, [](engine::SceneBuild& b) { b.scene().createObject("Marker"); });
+        eng.registerScene("mainMenu", [](engine::SceneBuild& b) { b.scene().createObject("Marker"); });
+        const game::LevelCatalogue& catalogue = game::LevelCatalogue::current();
+        for (int e = 0; e < catalogue.environmentCount(); ++e)
+            eng.registerScene(catalogue.sceneOfEnvironment(e), [](engine::SceneBuild& b) { b.scene().createObject("Marker"); });
     }
-    ~MenuFixture() override { game::GameManager::ResetForTests(); }
+    ~MenuFixture() override { game::resetProcess(); }
 
     // A sound manager on the active scene, playing "click" for each button press.
     game::SoundManager& addSoundManager() {

@@ -16,6 +16,7 @@
 #include "game/shooting/ThermalCamView.h"
 #include "game/shooting/moveGun.h"
 #include "game/state/GameManager.h"
+#include "game/state/GameReset.h"
 #include "support/LogCapture.h"
 
 using namespace game;
@@ -36,7 +37,7 @@ protected:
     engine::GameObject* rig = nullptr;
 
     void SetUp() override {
-        GameManager::ResetForTests();
+        resetProcess();
         screen = &eng.activeScene().createObject("PlayScreen").addComponent<PlayScreenController>();
         slider = &eng.activeScene().createObject("ZoomSlider").addComponent<engine::Slider>(
             engine::SliderDesc{.minValue = 1, .maxValue = 4, .value = 1});
@@ -51,7 +52,7 @@ protected:
         look->ZoomSlider = slider;
         eng.step(kFrame);
     }
-    void TearDown() override { GameManager::ResetForTests(); }
+    void TearDown() override { resetProcess(); }
 
     void step(int frames = 1) { eng.run(frames, kFrame); }
     // A finger that goes down at `at` in one frame and moves by `by` in the next.

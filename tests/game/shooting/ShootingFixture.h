@@ -26,6 +26,7 @@
 #include "game/shooting/CreateBullet.h"
 #include "game/shooting/PlayerShooting.h"
 #include "game/state/GameManager.h"
+#include "game/state/GameReset.h"
 #include "game/state/SavedKeys.h"
 
 namespace shooting_test {
@@ -37,19 +38,6 @@ constexpr int kRigCount = 11;           // weapon indexes 0..10; 10 has a model 
 inline std::shared_ptr<const engine::AudioClip> makeSound(std::string name) {
     std::vector<int16_t> samples(800, 100); // 0.1 s at 8 kHz
     return engine::AudioClip::create({.name = std::move(name), .sampleRate = 8000, .samples16 = std::move(samples)});
-}
-
-// Resets every process-wide flag the shooting code shares.
-inline void resetStatics() {
-    game::GameManager::ResetForTests();
-    game::PlayerShooting::HeadSHOT = game::PlayerShooting::bodyShot = game::PlayerShooting::heartShot =
-        game::PlayerShooting::lungShot = game::PlayerShooting::brainShot = false;
-    game::CreateBullet::EnemyHit = false;
-    game::PlayScreenController::zoom = false;
-    game::PlayScreenController::OFFZoom = false;
-    game::Patrol::Fire = false;
-    game::Patrol::Escape = false;
-    game::gameHandler::_instancee.reset();
 }
 
 class ShootingFixture : public ::testing::Test {
@@ -76,7 +64,7 @@ protected:
     std::vector<GameObject*> readout;
 
     void SetUp() override {
-        resetStatics();
+        game::resetProcess();
         engine::setLayerName(kTargetLayer, "PossibleTarget");
         owned = std::make_unique<engine::Engine>(engine::EngineDesc{.dataFolder = {}, .randomSeed = 7, .prefs = store.get()});
         eng = owned.get();
@@ -88,7 +76,7 @@ protected:
 
     void TearDown() override {
         owned.reset();
-        resetStatics();
+        game::resetProcess();
     }
 
     GameObject& object(std::string name, engine::Transform* parent = nullptr) {

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/state/GameManager.h"
+#include "game/state/GameReset.h"
 #include "game/state/SavedKeys.h"
 
 using namespace game;
@@ -16,7 +17,7 @@ namespace {
 class GameStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GameManager::ResetForTests();
+        resetProcess();
         folder = std::filesystem::temp_directory_path() /
                  ("ws-state-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -29,7 +30,7 @@ protected:
         eng.reset();
         store.reset();
         std::filesystem::remove_all(folder);
-        GameManager::ResetForTests();
+        resetProcess();
     }
     std::filesystem::path folder;
     std::unique_ptr<engine::PrefStore> store;
