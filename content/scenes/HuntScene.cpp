@@ -635,8 +635,8 @@ GameObject& addHuntAnimal(engine::Engine& engine, int environment, Transform* gr
 
 GameObject& buildSpawnableAnimal(Scene& scene, int environment, int kind, Transform* parent) {
     BuildState s;
-    s.environment = environment == 1 ? snow() : environment == 2 ? desert() : forest();
-    s.look = lookOf(s.environment.index);
+    s.environment.index = environment;
+    s.look = lookOf(environment);
     s.terrain = scene.engine().findObjectOfType<engine::Terrain>();
     static int serial = 0;
     LevelLayout level;

@@ -19,6 +19,7 @@
 #include "engine/services/Services.h"
 #include "game/animals/SmartEnemySpawner.h"
 #include "game/state/GameManager.h"
+#include "game/state/GameReset.h"
 #include "game/state/SavedKeys.h"
 #include "game/util/WEATHERCONTROLLER.h"
 #include "tools/sim/HuntDriver.h"
@@ -30,7 +31,7 @@ namespace {
 class LivingGroundsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        game::GameManager::ResetForTests();
+        game::resetProcess();
         folder = std::filesystem::temp_directory_path() /
                  ("ws-living-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(folder);
@@ -38,13 +39,13 @@ protected:
         eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 5, .prefs = prefs.get()});
         audio = &eng->subsystem<AudioSystem>().emplaceBackend<RecordingAudioBackend>();
         services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
-        content::registerGame(*eng);
+        ASSERT_TRUE(content::registerGame(*eng));
     }
     void TearDown() override {
         driver.reset();
         eng.reset();
         std::filesystem::remove_all(folder);
-        game::GameManager::ResetForTests();
+        game::resetProcess();
     }
 
     // Loads the level's hunt scene; with `play`, presses the play button as a player would.
