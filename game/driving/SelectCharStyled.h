@@ -17,12 +17,6 @@ public:
 
     static constexpr const char* kSelectedScene = "main-styled-selected-char";
 
-    // Back to the state of a new process (tests).
-    static void resetForTests() {
-        currentChar = 0;
-        charsPrefabsAux.clear();
-    }
-
 protected:
     void awake() override;
     void onGui() override { drawCarousel(currentChar, true); }

@@ -3,6 +3,7 @@
 #include "game/animals/DeerDeathAndAnimHandler.h"
 #include "game/animals/Patrol.h"
 #include "game/animals/Patrol1.h"
+#include "game/driving/SelectCharStyled.h"
 #include "game/hunt/PlayScreenController.h"
 #include "game/hunt/gameHandler.h"
 #include "game/loading/LoadingManager.h"
@@ -55,6 +56,8 @@ void resetProcess() {
     Patrol1::Escape = false;
     DeerDeathAndAnimHandler::Escape = false;
     Item_Selecter::currentChar = 0;
+    SelectCharStyled::currentChar = 0;
+    SelectCharStyled::charsPrefabsAux.clear();
     LoadingManager::instance.reset();
 }
 

@@ -14,6 +14,7 @@
 #include "engine/render/Renderers.h"
 #include "game/driving/SelectCharStyled.h"
 #include "game/state/GameManager.h"
+#include "game/state/GameReset.h"
 
 namespace driving_test {
 
@@ -24,13 +25,11 @@ constexpr float kStep = Clock::kFixedStep;
 class DrivingFixture : public ::testing::Test {
 protected:
     DrivingFixture() {
-        game::GameManager::ResetForTests();
-        game::SelectCharStyled::resetForTests();
+        game::resetProcess();
         input().setScreenSize({1280, 720});
     }
     ~DrivingFixture() override {
-        game::GameManager::ResetForTests();
-        game::SelectCharStyled::resetForTests();
+        game::resetProcess();
     }
 
     Input& input() { return eng.subsystem<Input>(); }

@@ -5,6 +5,7 @@
 #include "game/animals/DeerDeathAndAnimHandler.h"
 #include "game/animals/Patrol.h"
 #include "game/animals/Patrol1.h"
+#include "game/driving/SelectCharStyled.h"
 #include "game/hunt/PlayScreenController.h"
 #include "game/hunt/gameHandler.h"
 #include "game/menus/Item_Selecter.h"
@@ -33,6 +34,8 @@ void dirtyEverything() {
     CreateBullet::EnemyHit = true;
     Patrol::Fire = Patrol::Escape = Patrol1::Escape = DeerDeathAndAnimHandler::Escape = true;
     Item_Selecter::currentChar = 4;
+    SelectCharStyled::currentChar = 2;
+    SelectCharStyled::charsPrefabsAux = {"pickup"};
 }
 
 class GameResetTest : public ::testing::Test {
@@ -88,6 +91,8 @@ TEST_F(GameResetTest, AProcessResetLeavesNoStaticBehind) {
     EXPECT_FALSE(CreateBullet::EnemyHit);
     EXPECT_FALSE(Patrol::Fire || Patrol::Escape || Patrol1::Escape || DeerDeathAndAnimHandler::Escape);
     EXPECT_EQ(Item_Selecter::currentChar, 0);
+    EXPECT_EQ(SelectCharStyled::currentChar, 0);
+    EXPECT_TRUE(SelectCharStyled::charsPrefabsAux.empty());
     EXPECT_FALSE(gameHandler::_instancee);
 }
 
