@@ -64,9 +64,14 @@ std::filesystem::path cacheFileName(uint64_t contentHash);
 bool writeCacheFile(const std::filesystem::path& file, uint64_t contentHash, const BakedMesh& mesh,
                     std::string& whyNot);
 enum class CacheRead { Loaded, Missing, Corrupt };
-// Reads and checks a cache file: layout, sizes, checksum and the content hash it was written for.
-CacheRead readCacheFile(const std::filesystem::path& file, uint64_t contentHash, BakedMesh& out,
-                        std::string& whyNot);
+// Reads and checks a cache file: its type and size before anything is read, then layout, sizes,
+// checksum, the content hash it was written for, its grid against the scene's ground and bake
+// settings, and every index its tiles hold.
+CacheRead readCacheFile(const std::filesystem::path& file, uint64_t contentHash, const NavBuildInput& scene,
+                        BakedMesh& out, std::string& whyNot);
+// The same checks over bytes already in memory.
+CacheRead readCacheBytes(const unsigned char* data, size_t size, uint64_t contentHash, const NavBuildInput& scene,
+                         BakedMesh& out, std::string& whyNot);
 // The size Detour expects for the tile data its header describes (0 when the header is not sane).
 size_t expectedTileSize(const unsigned char* data, size_t size);
 

@@ -282,7 +282,7 @@ NavBuildReport NavMeshWorld::Impl::build(Scene& scene, const NavBuildInput& give
         report.cacheFile = folder / nav::cacheFileName(report.contentHash);
         nav::BakedMesh cached;
         std::string why;
-        switch (nav::readCacheFile(report.cacheFile, report.contentHash, cached, why)) {
+        switch (nav::readCacheFile(report.cacheFile, report.contentHash, *input, cached, why)) {
         case nav::CacheRead::Loaded:
             if (auto mesh = nav::makeMesh(report.contentHash, std::move(cached), why)) {
                 addGround(*mesh, *input);
