@@ -622,4 +622,10 @@ GameObject* Engine::instantiateWith(std::string_view prefab, Transform* parent, 
     return made;
 }
 
+void Engine::lowMemory() {
+    logInfo("engine: memory is short; caches are dropped");
+    // By index: a subsystem may create another while it frees (the new one has nothing to free).
+    for (size_t i = 0; i < m_subsystems.size(); ++i) m_subsystems[i]->onLowMemory();
+}
+
 } // namespace engine

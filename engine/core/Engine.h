@@ -46,6 +46,9 @@ public:
     virtual void onPhase(FramePhase, float /*seconds*/) {}
     // The active scene changed (after the old one was destroyed and the new one awoken).
     virtual void onSceneActivated(Scene&) {}
+    // The system is short of memory (a phone's low-memory warning): free caches that can be
+    // rebuilt when next needed. Nothing that is saved or on disk is touched.
+    virtual void onLowMemory() {}
 };
 
 // Seeded random numbers. Tests seed it; the game seeds it from the clock.
@@ -83,6 +86,8 @@ public:
     void step(float realSeconds);
     // Runs `frames` frames of `realSeconds` each.
     void run(int frames, float realSeconds);
+    // The system is short of memory: every subsystem frees what it can make again (onLowMemory).
+    void lowMemory();
 
     Clock& clock() { return m_clock; }
     Scheduler& scheduler() { return m_scheduler; }

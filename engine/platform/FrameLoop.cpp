@@ -1,6 +1,8 @@
 #include <SDL.h>
 
 #include "engine/platform/Platform.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/gl/GlRenderer.h"
 #include "engine/services/Services.h"
 
 namespace engine {
@@ -11,6 +13,11 @@ FrameLoop::FrameLoop(Window& window, Engine& engine, FrameLoopDesc desc)
 bool FrameLoop::runFrame() {
     m_window.pollEvents(m_engine);
     if (m_window.shouldClose()) return false;
+    if (m_window.takeContextReset()) {
+        // Everything on the GPU went with the old context.
+        if (RenderBackend* backend = m_engine.subsystem<RenderWorld>().backend()) backend->resetContext();
+        if (WidgetDrawer* drawer = m_engine.findSubsystem<WidgetDrawer>()) drawer->resetContext();
+    }
     if (Services* services = m_engine.findSubsystem<Services>(); services && services->quit().isQuitRequested())
         return false;
     if (m_window.isPaused()) {

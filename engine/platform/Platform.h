@@ -67,6 +67,24 @@ public:
     bool isFullscreen() const { return m_fullscreen; }
     void setFullscreen(bool on);
 
+    // The phone's lifecycle, as SDL reports it (the same events can be pushed in tests):
+    // entering the background pauses like losing focus (the frame loop steps nothing, the game's
+    // audio pauses with it, and the game sees focus lost, so a hunt opens its pause panel; saved
+    // keys are already on disk, each set is durable when it returns); coming back resumes and, if
+    // the GL context did not survive, makes a new one (contextWasReset() then reports it once);
+    // a low-memory warning asks the engine's subsystems to drop their caches.
+    bool isInBackground() const { return m_background; }
+    // Throws the GL context away and makes a new one current: what a phone does to an app in the
+    // background. Every GL object of the old context is gone. False, with a log line, on failure.
+    bool recreateContext();
+    // True once after the context was made again; the frame loop then has the renderer and the
+    // widget drawer set themselves up again.
+    bool takeContextReset() {
+        const bool reset = m_contextReset;
+        m_contextReset = false;
+        return reset;
+    }
+
     int drawableWidth() const { return m_drawableWidth; }
     int drawableHeight() const { return m_drawableHeight; }
     // Drawable pixels per screen unit (2 on a typical high-DPI screen).
@@ -79,6 +97,8 @@ private:
     std::unique_ptr<Impl> m_impl;
     bool m_shouldClose = false;
     bool m_paused = false;
+    bool m_background = false;
+    bool m_contextReset = false;
     bool m_fullscreen = false;
     int m_drawableWidth = 0, m_drawableHeight = 0;
     float m_pixelScale = 1;

@@ -217,6 +217,18 @@ void Window::setFullscreen(bool on) {
 
 void Window::swap() { SDL_GL_SwapWindow(m_impl->window); }
 
+bool Window::recreateContext() {
+    if (m_impl->context) SDL_GL_DeleteContext(m_impl->context);
+    m_impl->context = SDL_GL_CreateContext(m_impl->window);
+    if (!m_impl->context) {
+        logError("window: the GL context could not be made again: {}", SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(m_impl->window, m_impl->context);
+    m_contextReset = true;
+    return true;
+}
+
 // ---- 3. events ---------------------------------------------------------------------------------
 
 void Window::pollEvents(Engine& engine) {
@@ -269,6 +281,24 @@ void Window::pollEvents(Engine& engine) {
             break;
         }
         case SDL_TEXTINPUT: input.pushText(e.text.text); break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            if (!m_background) logInfo("window: the game goes to the background and pauses");
+            m_background = true;
+            m_paused = true;
+            input.pushFocusLost();
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            if (m_background) logInfo("window: the game is back from the background");
+            m_background = false;
+            m_paused = false;
+            // A phone may have taken the context while the game was away.
+            if (SDL_GL_MakeCurrent(m_impl->window, m_impl->context) != 0) {
+                logWarning("window: the GL context was lost in the background ({}); making a new one", SDL_GetError());
+                recreateContext();
+            }
+            break;
+        case SDL_APP_LOWMEMORY: engine.lowMemory(); break;
+        case SDL_APP_TERMINATING: m_shouldClose = true; break;
         case SDL_CONTROLLERDEVICEADDED: {
             if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
                 const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
@@ -313,8 +343,8 @@ void Window::pollEvents(Engine& engine) {
                 input.pushFocusLost();
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
-                if (m_paused) logInfo("window: focus back; the game goes on");
-                m_paused = false;
+                if (m_paused && !m_background) logInfo("window: focus back; the game goes on");
+                m_paused = m_background; // focus can come back before the app leaves the background
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESIZED: refreshSize(&engine); break;

@@ -95,12 +95,22 @@ public:
     virtual ~RenderBackend() = default;
     // Draws the frame's 3D views. Called in the Render phase; the plan is valid during the call.
     virtual void render(const FramePlan& plan, RenderStats& stats) = 0;
+    // The GPU context was lost and a new one is current (a phone's app came back from the
+    // background without its context): every GPU object is gone; make what drawing needs again.
+    // False when that fails (nothing is drawn then).
+    virtual bool resetContext() { return true; }
+    // Memory is short: free what can be made again when next needed.
+    virtual void dropCaches() {}
 };
 
 class RenderWorld final : public Subsystem {
 public:
     explicit RenderWorld(Engine& engine);
     ~RenderWorld() override;
+    // Passes the warning to the backend, which frees its GPU caches.
+    void onLowMemory() override {
+        if (m_backend) m_backend->dropCaches();
+    }
 
     // The window's drawable size in pixels; the platform sets it at start and on every resize.
     // Default 1280 x 720. Sizes below 1 are raised to 1.

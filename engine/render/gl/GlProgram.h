@@ -28,6 +28,12 @@ public:
     void use() const { glUseProgram(m_id); }
     GLuint id() const { return m_id; }
 
+    // The context that held the program is gone: drop the name without deleting it.
+    void forget() {
+        m_id = 0;
+        m_locations.clear();
+    }
+
     GLint location(const char* name);
     void set(const char* name, int v) { glUniform1i(location(name), v); }
     void set(const char* name, float v) { glUniform1f(location(name), v); }

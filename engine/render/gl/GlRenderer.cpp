@@ -106,6 +106,7 @@ struct GlRenderer::Impl {
 
     ~Impl();
     bool init();
+    void forgetGpuObjects();
     GpuMesh* gpuMesh(const Mesh& m);
     void evict();
     void upload(const void* data, size_t bytes);
@@ -136,6 +137,18 @@ GlRenderer::Impl::~Impl() {
     GLuint textures[] = {shadowMap, dummyShadow};
     glDeleteTextures(2, textures);
     scaled.release();
+}
+
+void GlRenderer::Impl::forgetGpuObjects() {
+    // The names belonged to a context that is gone; deleting them now would delete whatever the
+    // new context gave the same numbers to.
+    meshes.clear();
+    stream = emptyVao = particleVao = particleCorners = particleStream = 0;
+    streamCapacity = particleCapacity = 0;
+    shadowFbo = shadowMap = dummyShadow = 0;
+    shadowSize = 0;
+    scaled = {};
+    for (gl::Program* p : {&mesh, &shadow, &sky, &particles}) p->forget();
 }
 
 bool GlRenderer::Impl::init() {
@@ -308,6 +321,27 @@ std::unique_ptr<GlRenderer> GlRenderer::create(GlRendererDesc desc) {
 
 GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 GlRenderer::~GlRenderer() = default;
+
+bool GlRenderer::resetContext() {
+    m_impl->forgetGpuObjects();
+    if (!m_impl->init()) {
+        logError("gl: the renderer could not be made again on the new context");
+        return false;
+    }
+    logInfo("gl: the renderer was made again on a new context");
+    return true;
+}
+
+void GlRenderer::dropCaches() {
+    const size_t count = m_impl->meshes.size();
+    for (auto& [id, g] : m_impl->meshes) {
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ibo);
+    }
+    m_impl->meshes.clear();
+    logInfo("gl: {} mesh buffers freed", count);
+}
 
 bool GlRenderer::isEmbeddedContext() const { return gl::isEmbeddedContext(); }
 

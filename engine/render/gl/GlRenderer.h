@@ -34,6 +34,12 @@ public:
     // Draws into the default framebuffer (through a smaller offscreen target when the quality
     // level's resolution scale is below 1). Counts every draw call into `stats`.
     void render(const FramePlan& plan, RenderStats& stats) override;
+    // A new context is current after the old one was lost: forgets every GL name of the old
+    // context (without deleting: they died with it) and builds shaders and buffers again. Meshes
+    // upload again as they are drawn.
+    bool resetContext() override;
+    // Frees the buffers of every mesh; each uploads again the next time it is drawn.
+    void dropCaches() override;
 
     // True when drawing through OpenGL ES 3.0 (phones, `--gles`), false on desktop OpenGL 3.3.
     bool isEmbeddedContext() const;
@@ -73,10 +79,16 @@ public:
     bool hasFont() const; // the TrueType font loaded
 
     void onPhase(FramePhase phase, float seconds) override;
+    // Frees the sprites' textures; each is made again when next drawn.
+    void onLowMemory() override;
+    // A new context is current after the old one was lost: forgets the old GL names and sets up
+    // again as init() did. False (and nothing drawn) when that fails or init() never ran.
+    bool resetContext();
 
 private:
     struct Impl;
     Engine& m_engine;
+    WidgetDrawerDesc m_desc{};
     std::unique_ptr<Impl> m_impl;
 };
 

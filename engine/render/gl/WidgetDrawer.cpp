@@ -61,6 +61,13 @@ struct WidgetDrawer::Impl {
         if (context) ImGui::DestroyContext(context);
     }
 
+    // The context that held these names is gone: drop them without deleting.
+    void forgetGpuObjects() {
+        sprites.clear();
+        fontTexture = vao = vbo = ibo = 0;
+        program.forget();
+    }
+
     GLuint spriteTexture(SpriteRegistry& registry, std::string_view name);
     void drawImage(ImDrawList& dl, const DrawItem& item, SpriteRegistry& sprites);
     void drawText(ImDrawList& dl, const DrawItem& item);
@@ -73,7 +80,23 @@ WidgetDrawer::~WidgetDrawer() = default;
 bool WidgetDrawer::isReady() const { return m_impl != nullptr; }
 bool WidgetDrawer::hasFont() const { return m_impl && m_impl->trueType; }
 
+bool WidgetDrawer::resetContext() {
+    if (!m_impl) return false;
+    m_impl->forgetGpuObjects();
+    m_impl.reset();
+    if (!init(m_desc)) return false;
+    logInfo("widgets: made again on a new context");
+    return true;
+}
+
+void WidgetDrawer::onLowMemory() {
+    if (!m_impl) return;
+    for (auto& [name, s] : m_impl->sprites) glDeleteTextures(1, &s.texture);
+    m_impl->sprites.clear();
+}
+
 bool WidgetDrawer::init(WidgetDrawerDesc desc) {
+    m_desc = desc;
     auto impl = std::make_unique<Impl>();
     IMGUI_CHECKVERSION();
     impl->context = ImGui::CreateContext();

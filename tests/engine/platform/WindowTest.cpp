@@ -158,6 +158,54 @@ TEST_F(WindowTest, LosingFocusPausesTheGameAndReleasesInput) {
     EXPECT_FALSE(input().key(Key::W));
 }
 
+// A phone's lifecycle: the game leaves for the background and comes back. Focus can return
+// before the app is back in the foreground; it must not resume the game early.
+TEST_F(WindowTest, TheBackgroundPausesLikeLostFocusAndTheForegroundResumes) {
+    FrameLoop loop(*window, engine, {.fixedFrameTime = 0.02f, .pausedWait = 0});
+    pushKey(SDL_SCANCODE_W, true);
+    ASSERT_TRUE(loop.runFrame());
+    EXPECT_TRUE(input().key(Key::W));
+    const uint64_t frames = engine.clock().frameCount();
+
+    SDL_Event e{};
+    e.type = SDL_APP_WILLENTERBACKGROUND;
+    push(e);
+    ASSERT_TRUE(loop.runFrame());
+    EXPECT_TRUE(window->isInBackground());
+    EXPECT_TRUE(window->isPaused());
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    ASSERT_TRUE(loop.runFrame());
+    EXPECT_TRUE(window->isPaused()) << "focus came back, the app did not";
+    EXPECT_EQ(engine.clock().frameCount(), frames);
+
+    e.type = SDL_APP_DIDENTERFOREGROUND;
+    push(e);
+    ASSERT_TRUE(loop.runFrame());
+    EXPECT_FALSE(window->isInBackground());
+    EXPECT_FALSE(window->isPaused());
+    EXPECT_EQ(engine.clock().frameCount(), frames + 1);
+    EXPECT_FALSE(input().key(Key::W)) << "keys held when the game left are released";
+    EXPECT_FALSE(window->takeContextReset()) << "the context survived; nothing to make again";
+}
+
+TEST_F(WindowTest, LowMemoryReachesEverySubsystemAndTerminatingCloses) {
+    struct Spy final : Subsystem {
+        explicit Spy(Engine&) {}
+        int warnings = 0;
+        void onLowMemory() override { ++warnings; }
+    };
+    Spy& spy = engine.subsystem<Spy>();
+    SDL_Event e{};
+    e.type = SDL_APP_LOWMEMORY;
+    push(e);
+    frame();
+    EXPECT_EQ(spy.warnings, 1);
+    e.type = SDL_APP_TERMINATING;
+    push(e);
+    frame();
+    EXPECT_TRUE(window->shouldClose());
+}
+
 TEST_F(WindowTest, F11TogglesFullscreen) {
     const bool before = window->isFullscreen();
     pushKey(SDL_SCANCODE_F11, true);

@@ -101,6 +101,40 @@ TEST_F(GlRenderTest, SkyAboveGroundBelowAndACubeWhereTheCameraProjectsIt) {
     EXPECT_GT(world.stats().drawCalls, 0);
 }
 
+// A phone may take the GL context from an app in the background. Coming back, the frame loop has
+// the renderer and the widget drawer build everything again on the new context; without that the
+// old names draw nothing (or someone else's objects).
+TEST_F(GlRenderTest, AfterTheContextIsLostTheFrameLoopMakesEverythingAgain) {
+    Camera& cam = addCamera({0, 1.5f, -6});
+    const Vec3 cubeAt(1.5f, 1.0f, 2.0f);
+    addCube(cubeAt, {1, 0, 0, 1});
+    frame();
+    const Vec3 s = cam.worldToScreenPoint(cubeAt);
+    ASSERT_TRUE(near(at(s), 255, 0, 0));
+
+    ASSERT_TRUE(window->recreateContext());
+    FrameLoop loop(*window, engine, {.fixedFrameTime = 1 / 60.0f});
+    ASSERT_TRUE(loop.runFrame());
+    EXPECT_FALSE(window->takeContextReset()) << "the loop took the reset";
+    frame();
+    EXPECT_TRUE(near(at(s), 255, 0, 0)) << at(s).r << " " << at(s).g << " " << at(s).b;
+    EXPECT_TRUE(engine.subsystem<WidgetDrawer>().isReady());
+    EXPECT_GT(renderer->cachedMeshCount(), 0);
+}
+
+TEST_F(GlRenderTest, LowMemoryFreesMeshBuffersThatUploadAgainWhenDrawn) {
+    Camera& cam = addCamera({0, 1.5f, -6});
+    const Vec3 cubeAt(1.5f, 1.0f, 2.0f);
+    addCube(cubeAt, {1, 0, 0, 1});
+    frame();
+    ASSERT_GT(renderer->cachedMeshCount(), 0);
+    engine.lowMemory();
+    EXPECT_EQ(renderer->cachedMeshCount(), 0);
+    frame();
+    EXPECT_GT(renderer->cachedMeshCount(), 0);
+    EXPECT_TRUE(near(at(cam.worldToScreenPoint(cubeAt)), 255, 0, 0));
+}
+
 TEST_F(GlRenderTest, CamerasDrawByDepthIntoTheirViewports) {
     Camera& left = addCamera({0, 0, -5}, {.viewport = {0, 0, 0.5f, 1}, .clear = CameraClear::SolidColor,
                                           .background = {0, 0, 1, 1}});
