@@ -67,14 +67,63 @@ uint32_t layerMask(std::initializer_list<std::string_view> names) {
 
 // ---- 2. Transform ------------------------------------------------------------------------------
 
-void Transform::touch() { m_stamp = ++g_transformStamp; }
+void Transform::touch() {
+    m_stamp = ++g_transformStamp;
+    reportWatches();
+    if (m_stale) return; // the descendants are stale already
+    m_stale = true;
+    for (Transform* c : m_children) c->invalidate();
+}
+
+void Transform::invalidate() {
+    if (m_stale) return;
+    m_stale = true;
+    reportWatches();
+    for (Transform* c : m_children) c->invalidate();
+}
+
+void Transform::refresh() const {
+    if (!m_stale) return;
+    const Mat4 local = localMatrix();
+    if (m_parent) {
+        m_parent->refresh();
+        m_world = m_parent->m_world * local;
+        m_worldRotation = m_parent->m_worldRotation * m_localRotation;
+        m_worldScale = m_parent->m_worldScale * m_localScale;
+        m_worldStamp = std::max(m_stamp, m_parent->m_worldStamp);
+    } else {
+        m_world = local;
+        m_worldRotation = m_localRotation;
+        m_worldScale = m_localScale;
+        m_worldStamp = m_stamp;
+    }
+    m_stale = false;
+}
 
 uint64_t Transform::latestChangeStamp() { return g_transformStamp; }
 
 uint64_t Transform::changeStamp() const {
-    uint64_t stamp = m_stamp;
-    for (const Transform* p = m_parent; p; p = p->m_parent) stamp = std::max(stamp, p->m_stamp);
-    return stamp;
+    refresh();
+    return m_worldStamp;
+}
+
+void Transform::addWatch(TransformWatch& watch) {
+    WS_ASSERT(watch.transform == nullptr && "a watch is on one transform at a time");
+    watch.transform = this;
+    watch.next = m_watches;
+    m_watches = &watch;
+    watch.report();
+}
+
+void Transform::removeWatch(TransformWatch& watch) {
+    for (TransformWatch** w = &m_watches; *w; w = &(*w)->next)
+        if (*w == &watch) {
+            *w = watch.next;
+            break;
+        }
+    watch.withdraw();
+    watch.next = nullptr;
+    watch.transform = nullptr;
 }
 
 void Transform::setLocalPosition(Vec3 p) {
@@ -97,21 +146,24 @@ Mat4 Transform::localMatrix() const {
     return glm::scale(m, m_localScale);
 }
 Mat4 Transform::localToWorldMatrix() const {
-    // Cached: recomputed only when this transform or an ancestor has changed since.
-    const uint64_t stamp = changeStamp();
-    if (stamp != m_worldStamp) {
-        m_world = m_parent ? m_parent->localToWorldMatrix() * localMatrix() : localMatrix();
-        m_worldStamp = stamp;
-    }
+    refresh();
     return m_world;
 }
 Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
 Vec3 Transform::position() const {
-    return m_parent ? m_parent->transformPoint(m_localPosition) : m_localPosition;
+    if (!m_parent) return m_localPosition;
+    refresh();
+    return Vec3(m_world[3]);
 }
-Quat Transform::rotation() const { return m_parent ? m_parent->rotation() * m_localRotation : m_localRotation; }
-Vec3 Transform::lossyScale() const { return m_parent ? m_parent->lossyScale() * m_localScale : m_localScale; }
+Quat Transform::rotation() const {
+    refresh();
+    return m_worldRotation;
+}
+Vec3 Transform::lossyScale() const {
+    refresh();
+    return m_worldScale;
+}
 
 void Transform::setPosition(Vec3 p) { setLocalPosition(m_parent ? m_parent->inverseTransformPoint(p) : p); }
 void Transform::setRotation(Quat q) {

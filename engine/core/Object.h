@@ -25,6 +25,7 @@ namespace engine {
 class Engine;
 class Scene;
 class GameObject;
+class Transform;
 class Component;
 class Collider;
 struct Collision;
@@ -38,6 +39,36 @@ void setLayerName(int layer, std::string name);  // layer in 0..31
 uint32_t layerMask(std::initializer_list<std::string_view> names);
 constexpr uint32_t kAllLayers = 0xffffffffu;
 
+// A system's interest in one transform (physics keeps one per collider and body). Whenever the
+// transform or any of its ancestors changes, the watch is appended to `list`, once until the
+// system takes it off (it then sets `index` back to -1). The system must read the transform's
+// pose (or its changeStamp()) when it takes a watch off its list: changes are reported when a
+// transform goes from read to changed, so an unread one reports nothing more. A watch is removed
+// from its transform before either goes away; a watch removed while on its list leaves a null
+// there (its `index` names the place).
+struct TransformWatch {
+    std::vector<TransformWatch*>* list = nullptr;
+    void* owner = nullptr;           // the system's record
+    int index = -1;                  // the place on `list`, -1 while not on it
+    TransformWatch* next = nullptr;  // the transform's next watch
+    Transform* transform = nullptr;  // set while added
+
+    void report() {
+        if (index >= 0 || !list) return;
+        index = static_cast<int>(list->size());
+        list->push_back(this);
+    }
+    // Takes it off its list (a null stays in its place).
+    void withdraw() {
+        if (index >= 0 && list && index < static_cast<int>(list->size()) && (*list)[static_cast<size_t>(index)] == this)
+            (*list)[static_cast<size_t>(index)] = nullptr;
+        index = -1;
+    }
+};
+
+// Local pose, parent and children, and the world pose. World poses are cached and O(1) to read:
+// a change marks the transform and its descendants stale (stopping at those already stale), and
+// a read recomputes only what is stale, from the nearest fresh ancestor down.
 class Transform {
 public:
     GameObject& gameObject() const { return *m_object; }
@@ -91,9 +122,15 @@ public:
     void setSiblingIndex(int index);
 
     // Bumped whenever this transform or any ancestor changes; lets systems skip unmoved objects.
+    // O(1) once read (it is the stamp of the cached world pose).
     uint64_t changeStamp() const;
     // The newest stamp handed out to any transform: unchanged means nothing moved anywhere.
     static uint64_t latestChangeStamp();
+
+    // Watches (see TransformWatch). Adding reports the watch at once: its system has not seen
+    // this pose yet.
+    void addWatch(TransformWatch& watch);
+    void removeWatch(TransformWatch& watch);
 
 private:
     friend class GameObject;
@@ -101,6 +138,11 @@ private:
     friend class Engine;
     explicit Transform(GameObject* owner) : m_object(owner) {}
     void touch();
+    void invalidate(); // an ancestor changed
+    void refresh() const;
+    void reportWatches() {
+        for (TransformWatch* w = m_watches; w; w = w->next) w->report();
+    }
 
     GameObject* m_object;
     Transform* m_parent = nullptr;
@@ -109,9 +151,14 @@ private:
     Quat m_localRotation{1, 0, 0, 0};
     Vec3 m_localScale{1};
     uint64_t m_stamp = 1;
-    // The world matrix as of m_worldStamp (the change stamp of this transform and its ancestors).
+    TransformWatch* m_watches = nullptr;
+    // The world pose, valid while !m_stale. Stale implies every descendant is stale too, so a
+    // change stops pushing down at the first stale descendant.
+    mutable bool m_stale = true;
+    mutable uint64_t m_worldStamp = 0; // the newest stamp of this transform and its ancestors
     mutable Mat4 m_world{1};
-    mutable uint64_t m_worldStamp = 0;
+    mutable Quat m_worldRotation{1, 0, 0, 0};
+    mutable Vec3 m_worldScale{1};
 };
 
 class GameObject final : public Entity {

@@ -371,9 +371,8 @@ struct PhysicsSettings {
 };
 
 // The physics of one engine: engine.subsystem<PhysicsWorld>(). Created by the first collider or
-// body that becomes live, or by game code. It keeps one hidden, component-free object named
-// "(physics clock)" in the persistent scene, which it uses to tell cheaply whether any transform
-// changed between two queries.
+// body that becomes live, or by game code. It creates no objects of its own: it watches the
+// transforms of its colliders and bodies, and a sync visits only those that moved.
 class PhysicsWorld final : public Subsystem {
 public:
     explicit PhysicsWorld(Engine& engine);
@@ -415,12 +414,21 @@ public:
     void setLayerCollision(int layerA, int layerB, bool collide);
     bool layersCollide(int layerA, int layerB) const;
 
-    // Picks up every transform that changed now. Queries and steps do this themselves.
+    // Picks up every transform that changed now (only those are visited). Queries and steps do
+    // this themselves.
     void syncTransforms();
 
     // Counts, for tests and diagnostics: live colliders (wheels included) and live bodies.
     int colliderCount() const;
     int bodyCount() const;
+    // What the syncs have done since the world was made, for tests and benchmarks.
+    struct SyncCounts {
+        uint64_t syncs = 0;             // syncs that had anything to look at
+        uint64_t collidersVisited = 0;  // colliders whose transform (or an ancestor) was reported moved
+        uint64_t bodiesVisited = 0;
+        uint64_t compoundsRebuilt = 0;  // bodies whose compound shape was built anew
+    };
+    const SyncCounts& syncCounts() const;
 
     void onPhase(FramePhase phase, float seconds) override;
 

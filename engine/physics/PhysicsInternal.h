@@ -5,6 +5,8 @@
 #include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -19,9 +21,14 @@ inline Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 inline btTransform toBt(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); }
+// Bullet multiplies the friction (and restitution) of the two sides: each side gets the root.
+inline float bulletCoefficient(float value) { return std::sqrt(std::max(0.0f, value)); }
 
 // What a btCollisionObject's user index says it is.
 enum ObjectKind : int { kUnknownObject = 0, kStandaloneObject = 1, kBodyObject = 2 };
+
+// Which callback a contact event goes to.
+enum class ContactEventKind : uint8_t { TriggerEnter, TriggerExit, CollisionEnter };
 
 // A world pose without scale, and the object's lossy scale.
 struct Pose {
@@ -54,7 +61,8 @@ struct ColliderSlot {
     bool shapeDirty = true;
     bool hasShape = false; // false for wheels and empty meshes
     bool reportedBadSize = false;
-    Vec3 builtScale{0};
+    Vec3 builtScale{0}; // the scale the shape has now (built at, or resized to in place)
+    Vec3 baseScale{0};  // the scale the shape was built at
     btTransform shapeOffset = btTransform::getIdentity(); // shape centre in the object's unscaled frame
 
     // Placement: either a standalone collision object, or a child of a body's compound.
@@ -66,6 +74,9 @@ struct ColliderSlot {
     Transform* resolvedParent = nullptr;
 
     Pose pose; // object pose last seen
+    TransformWatch watch;  // reports moves of the collider's transform
+    uint64_t stamp = 0;    // its change stamp last seen; 0 forces a sync
+    int compoundIndex = -1; // the child index in its body's compound, while placed there
 
     // Wheels.
     int wheelIndex = -1;
@@ -103,6 +114,8 @@ struct BodySlot {
     uint64_t stamp = 0;        // transform change stamp last seen or written
     Pose pose;                 // object pose last seen or written
     bool childMoved = false;   // a compound child moved: refresh the compound's box
+    TransformWatch watch;      // reports moves of the body's transform
+    int workIndex = -1;        // on the world's list of bodies with work at the next sync
 
     std::unique_ptr<btRaycastVehicle> vehicle;
     std::unique_ptr<btVehicleRaycaster> raycaster;
@@ -142,7 +155,7 @@ public:
     void removeBody(BodySlot& slot);
     void bodyChanged(BodySlot& slot); // kinematic, mass, damping, centre of mass, detection
 
-    // Sync: cheap when nothing moved since the last sync.
+    // Sync: visits only what moved (or changed) since the last sync; free when nothing did.
     void syncIfChanged();
     void syncAll();
 
@@ -165,6 +178,7 @@ public:
     void deliverEvents();
     void endFrame();
 
+    const PhysicsWorld::SyncCounts& syncCounts() const { return m_counts; }
     int colliderCount() const { return static_cast<int>(m_colliders.size()); }
     int bodyCount() const { return static_cast<int>(m_bodies.size()); }
     btDiscreteDynamicsWorld& bullet() { return *m_world; }
@@ -176,7 +190,7 @@ public:
 
 private:
     struct Event {
-        enum Kind { TriggerEnter, TriggerExit, CollisionEnter } kind;
+        ContactEventKind kind;
         Ref<Collider> a;
         Ref<Collider> b;
         Collision forA; // collision events only
@@ -202,7 +216,9 @@ private:
     void leaveWorld(BodySlot& body);
     void applyBodySettings(BodySlot& body);
     void rebuildCompound(BodySlot& body);
-    void syncBody(BodySlot& body);
+    void syncBody(BodySlot& body, uint64_t stamp);
+    // Resizes a compound child's box to a new scale in place; false when it must be rebuilt.
+    bool rescaleShape(ColliderSlot& slot, const Pose& pose);
     void syncCollider(ColliderSlot& slot, uint64_t stamp);
     void queueResolve(ColliderSlot& slot) {
         slot.needsResolve = true;
@@ -211,7 +227,23 @@ private:
         m_resolveQueue.push_back(&slot);
     }
     void forceSync(ColliderSlot& slot) {
-        if (slot.world == this) m_colliderStamps[slot.liveIndex] = 0; // no transform has stamp 0
+        if (slot.world != this) return;
+        slot.stamp = 0; // no transform has stamp 0
+        slot.watch.report();
+    }
+    // Bodies whose compound, box or vehicle needs work at the next sync.
+    void queueWork(BodySlot& body) {
+        if (body.workIndex >= 0 || body.world != this) return;
+        body.workIndex = static_cast<int>(m_bodyWork.size());
+        m_bodyWork.push_back(&body);
+    }
+    void markCompoundDirty(BodySlot& body) {
+        body.compoundDirty = true;
+        queueWork(body);
+    }
+    void markVehicleDirty(BodySlot& body) {
+        body.vehicleDirty = true;
+        queueWork(body);
     }
     void rebuildVehicle(BodySlot& body);
     void applyWheelInputs(BodySlot& body, float seconds);
@@ -222,7 +254,6 @@ private:
     void endPairsOf(ColliderSlot& slot, bool queueEvents);
     void purgeIgnores(ColliderSlot& slot);
     void deliver(const Event& e);
-    uint64_t readClock();
 
     Engine& m_engine;
     PhysicsSettings m_settings;
@@ -238,17 +269,20 @@ private:
     std::unique_ptr<btRigidBody> m_staticGround;
 
     std::vector<ColliderSlot*> m_colliders;
-    std::vector<const Transform*> m_colliderTransforms; // beside m_colliders, for the scan
-    std::vector<uint64_t> m_colliderStamps;             // the stamp last seen; 0 forces a sync
     std::vector<ColliderSlot*> m_triggers;
     std::vector<BodySlot*> m_bodies;
     std::vector<ColliderSlot*> m_resolveQueue;
     bool m_structureDirty = true; // something to do at the next sync even if no transform moved
     int m_enteredSinceOptimize = 0;
 
-    // Which transforms changed: a hidden object's stamp tells whether anything was touched.
-    Ref<GameObject> m_clockObject;
-    uint64_t m_clockSeen = 0;
+    // What moved since the last sync: the watches of colliders and bodies whose transforms (or an
+    // ancestor) changed, and the bodies with work. Nulls are watches removed meanwhile.
+    std::vector<TransformWatch*> m_movedColliders;
+    std::vector<TransformWatch*> m_movedBodies;
+    std::vector<TransformWatch*> m_takenWatches; // scratch of the sync
+    std::vector<BodySlot*> m_bodyWork;
+    std::vector<BodySlot*> m_takenWork;
+    PhysicsWorld::SyncCounts m_counts;
 
     uint32_t m_layerMasks[kLayerCount];
     std::unordered_map<uint64_t, std::pair<ColliderSlot*, ColliderSlot*>> m_ignored;
