@@ -218,9 +218,14 @@ TileOut bakeTile(const NavBuildInput& input, const Layout& L, const Buckets& buc
     std::unique_ptr<rcPolyMesh, PolyMeshDeleter> pmesh(rcAllocPolyMesh());
     if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return fail("polygons");
     if (pmesh->npolys == 0) return out;
-    std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
-    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
-        return fail("the detail mesh");
+    // A sample distance of 0 means polygon heights only: Recast's detail builder cannot take it (it
+    // divides by the distance), and Detour triangulates the polygons itself when given no detail.
+    std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh;
+    if (cfg.detailSampleDist > 0) {
+        dmesh.reset(rcAllocPolyMeshDetail());
+        if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+            return fail("the detail mesh");
+    }
 
     for (int i = 0; i < pmesh->npolys; ++i) {
         pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
@@ -235,11 +240,13 @@ TileOut bakeTile(const NavBuildInput& input, const Layout& L, const Buckets& buc
     p.polyFlags = pmesh->flags;
     p.polyCount = pmesh->npolys;
     p.nvp = pmesh->nvp;
-    p.detailMeshes = dmesh->meshes;
-    p.detailVerts = dmesh->verts;
-    p.detailVertsCount = dmesh->nverts;
-    p.detailTris = dmesh->tris;
-    p.detailTriCount = dmesh->ntris;
+    if (dmesh) {
+        p.detailMeshes = dmesh->meshes;
+        p.detailVerts = dmesh->verts;
+        p.detailVertsCount = dmesh->nverts;
+        p.detailTris = dmesh->tris;
+        p.detailTriCount = dmesh->ntris;
+    }
     p.walkableHeight = s.agentHeight;
     p.walkableRadius = s.agentRadius;
     p.walkableClimb = s.agentMaxClimb;

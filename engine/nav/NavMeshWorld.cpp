@@ -334,8 +334,10 @@ void NavMeshWorld::Impl::addGround(nav::MeshData& mesh, const NavBuildInput& inp
     mesh.ground.build(input.walkable);
     const NavBakeSettings& s = input.settings;
     // The mesh surface strays from the ground by the voxel height, the detail error and, on
-    // slopes, up to about a climb step.
+    // slopes, up to about a climb step. With polygon heights only (no detail sampling) a polygon
+    // spans a whole slope: allow it an agent's height more.
     mesh.groundTolerance = s.agentMaxClimb + s.detailSampleMaxError + 2 * s.cellHeight + 0.25f;
+    if (s.detailSampleDistance < 0.9f) mesh.groundTolerance += s.agentHeight;
 }
 
 bool NavMeshWorld::Impl::hasMeshFor(const Scene& scene) const {

@@ -6,9 +6,11 @@
 namespace nav_test {
 namespace {
 
-class NavTerrainTest : public NavFixture {};
+// Detail sampling as the default, coarse as the hunting grounds bake it, and 0: polygon heights
+// only (Recast's detail builder cannot take 0; the bake leaves the detail to Detour).
+class NavTerrainTest : public NavFixture, public ::testing::WithParamInterface<float> {};
 
-TEST_F(NavTerrainTest, AgentsWalkOnTheTerrainSurface) {
+TEST_P(NavTerrainTest, AgentsWalkOnTheTerrainSurface) {
     constexpr int kResolution = 65;
     TerrainDesc desc;
     desc.size = {64, 64};
@@ -22,7 +24,7 @@ TEST_F(NavTerrainTest, AgentsWalkOnTheTerrainSurface) {
     terrain.transform().setParent(&parent.transform(), false);
     addBox("Boulder", {0, terrain.sampleHeight({0, 0, 0}) + 1, 0}, {6, 4, 6});
 
-    const NavBuildReport report = build();
+    const NavBuildReport report = build(NavBakeSettings{.detailSampleDistance = GetParam()});
     ASSERT_TRUE(report.hasMesh());
     NavMeshAgent& agent = addAgent("Deer", {-25, terrain.sampleHeight({-25, 0, -25}), -25});
     ASSERT_TRUE(agent.isOnNavMesh());
@@ -41,6 +43,9 @@ TEST_F(NavTerrainTest, AgentsWalkOnTheTerrainSurface) {
     EXPECT_FALSE(nearBoulder) << "walked through the boulder";
     EXPECT_LT(worst, 0.01f);
 }
+
+INSTANTIATE_TEST_SUITE_P(DetailSampling, NavTerrainTest, ::testing::Values(6.0f, 24.0f, 0.0f),
+                         [](const auto& p) { return "Every" + std::to_string(int(p.param)) + "Cells"; });
 
 } // namespace
 } // namespace nav_test
