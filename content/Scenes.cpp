@@ -2,6 +2,7 @@
 
 #include "content/LevelCatalogueFile.h"
 #include "content/scenes/HuntScene.h"
+#include "content/scenes/LodgeScene.h"
 #include "content/scenes/MenuScene.h"
 
 namespace content {
@@ -19,6 +20,10 @@ bool registerGame(engine::Engine& engine) {
         const Environment environment = huntEnvironment(e, catalogue.layouts[static_cast<size_t>(e)]);
         engine.registerScene(environment.sceneName, [environment](engine::SceneBuild& b) { buildHuntScene(b, environment); });
     }
+    // The menu's mini-game and its showcase room come after the hunting grounds.
+    registerLodgePrefabs(engine);
+    engine.registerScene(kLodgeScene, [](engine::SceneBuild& b) { buildLodgeScene(b); });
+    engine.registerScene(kShowcaseScene, [](engine::SceneBuild& b) { buildShowcaseScene(b); });
     return true;
 }
 

@@ -2,6 +2,7 @@
 // and series, the weapon shop with its rifle stage, settings, the player-name, rate-us, exit and
 // free-coins panels, and the loading screen; and the start scene that leads to it.
 #include "content/scenes/MenuScene.h"
+#include "content/scenes/LodgeScene.h"
 
 #include <stdexcept>
 
@@ -320,6 +321,8 @@ void buildMenuScene(engine::SceneBuild& build) {
                                   {i < 2 ? 280.0f : 140.0f, i < 2 ? 100.0f : 70.0f}),
                        entries[i].caption, onClick, i < 2 ? palette::kButton : palette::kButtonDark, i < 2 ? 40.0f : 20.0f);
         }
+
+        addLodgeEntry(scene, m, root);
 
         // Header over every panel.
         GameObject& header = widget(scene, root, "Header", anchoredAt({0.5f, 0}, {0, 0}, {1280, 80}));
