@@ -14,6 +14,7 @@
 #include "engine/services/Services.h"
 #include "game/animals/IdleDeerDamage.h"
 #include "game/state/GameManager.h"
+#include "game/state/GameReset.h"
 #include "game/state/SavedKeys.h"
 #include "tools/sim/HuntDriver.h"
 
@@ -24,21 +25,21 @@ namespace {
 class LodgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        game::GameManager::ResetForTests();
+        game::resetProcess();
         folder = std::filesystem::temp_directory_path() / "ws-lodge-test";
         std::filesystem::create_directories(folder);
         prefs->setInt(game::SavedKeys::FirstTime, 1);
         eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 5, .prefs = prefs.get()});
         eng->subsystem<AudioSystem>().emplaceBackend<RecordingAudioBackend>();
         services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
-        content::registerGame(*eng);
+        ASSERT_TRUE(content::registerGame(*eng));
         driver = std::make_unique<sim::HuntDriver>(*eng);
     }
     void TearDown() override {
         driver.reset();
         eng.reset();
         std::filesystem::remove_all(folder);
-        game::GameManager::ResetForTests();
+        game::resetProcess();
     }
     bool waitForScene(std::string_view name, float seconds) {
         for (float t = 0; t < seconds && eng->activeScene().name() != name; t += 1.0f / 60) driver->frames(1);
