@@ -76,7 +76,7 @@ void runFrames(benchmark::State& state, const std::string& scene, std::vector<st
     engine.registerScene("Empty", empty);
     RenderWorld& world = engine.subsystem<RenderWorld>();
     world.setBackend(gpu.renderer.get());
-    world.setQualityLevel(quality);
+    world.forceQualityLevel(quality); // the game's saved graphics choice does not override it
     engine.subsystem<WidgetDrawer>().init();
     if (!engine.loadScene(scene, true)) {
         state.SkipWithError("scene did not load");
@@ -115,7 +115,7 @@ void BM_ShowcaseFrame(benchmark::State& state) { runFrames(state, std::string(ar
 // player's saved choice every frame (medium on a fresh store), so it runs at that one. Times are
 // wall-clock: Mesa's software renderer draws on its own threads.
 BENCHMARK(BM_EmptyFrame)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_HuntFrame)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_HuntFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_ShowcaseFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace

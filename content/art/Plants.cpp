@@ -182,7 +182,9 @@ engine::GameObject& scatterPlants(engine::Terrain& terrain, const ScatterDesc& d
         engine::GameObject& group = scene.createObject(plantMesh(d.plant)->name(), &root.transform());
         group.addComponent<engine::MeshInstances>(engine::MeshInstancesDesc{
             .mesh = plantMesh(d.plant), .material = material(plantLook(d.plant)), .instances = std::move(placements),
-            .castShadows = d.plant != Plant::Grass, .cullDistance = d.cullDistance});
+            .castShadows = d.plant != Plant::Grass, .cullDistance = d.cullDistance,
+            // Grass tufts only matter close to the player; every other plant thins on low quality.
+            .detail = d.plant == Plant::Grass ? engine::RenderDetail::NearGround : engine::RenderDetail::Plants});
     }
     return root;
 }

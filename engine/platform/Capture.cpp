@@ -31,7 +31,8 @@ bool captureFrames(Engine& engine, const CaptureDesc& desc) {
     if (!renderer) return false;
     RenderWorld& world = engine.subsystem<RenderWorld>();
     world.setBackend(renderer.get());
-    if (desc.qualityLevel >= 0) world.setQualityLevel(desc.qualityLevel);
+    // A forced level: the game's own settings (restored as its scenes start) do not override it.
+    if (desc.qualityLevel >= 0) world.forceQualityLevel(desc.qualityLevel);
     engine.subsystem<WidgetDrawer>().init();
     std::vector<uint8_t> pixels;
     const int frames = std::max(desc.frames, 1);
@@ -50,6 +51,7 @@ bool captureFrames(Engine& engine, const CaptureDesc& desc) {
                 s.triangles);
     }
     world.setBackend(nullptr);
+    world.forceQualityLevel(-1);
     return ok;
 }
 

@@ -50,6 +50,9 @@ struct ParticleSystemDesc {
     float stretch = 0;           // seconds of velocity a particle is stretched along; 0: square
     bool unscaledTime = false;   // advance on the real clock
     uint32_t seed = 0;           // 0: seeded from the engine's random source when enabled
+    // Effect: an extra touch (motes, sparkle) that only the highest quality level draws; it
+    // still simulates, so it shows in full when the level is raised. Essential: always drawn.
+    bool effect = false;
 };
 
 struct Particle {

@@ -22,9 +22,9 @@ namespace engine {
 
 namespace {
 constexpr std::array<QualityLevel, kQualityLevelCount> kQualityLevels{{
-    {"Low", ShadowMode::None, 0.75f, 180.0f, 1024, 60.0f},
-    {"Medium", ShadowMode::Hard, 1.0f, 350.0f, 2048, 90.0f},
-    {"High", ShadowMode::Soft, 1.0f, 700.0f, 2048, 120.0f},
+    {"Low", ShadowMode::None, 0.75f, 250.0f, 512, 60.0f, 2, false, false},
+    {"Medium", ShadowMode::Hard, 1.0f, 450.0f, 1024, 90.0f, 1, true, false},
+    {"High", ShadowMode::Soft, 1.0f, 700.0f, 2048, 120.0f, 1, true, true},
 }};
 
 ShadowMode lesser(ShadowMode a, ShadowMode b) { return static_cast<int>(a) < static_cast<int>(b) ? a : b; }
@@ -120,7 +120,7 @@ const FramePlan& RenderWorld::buildPlan() {
     m_plan.screenWidth = m_width;
     m_plan.screenHeight = m_height;
     m_plan.resolutionScale = q.resolutionScale;
-    m_plan.qualityLevel = m_quality;
+    m_plan.qualityLevel = qualityLevel();
     m_plan.time = m_engine.clock().time();
     m_plan.environment = environment();
 
@@ -166,6 +166,17 @@ const FramePlan& RenderWorld::buildPlan() {
 }
 
 // ---- 4. one camera -----------------------------------------------------------------------------
+
+int RenderWorld::detailStride(RenderDetail detail) const {
+    const QualityLevel& q = quality();
+    switch (detail) {
+    case RenderDetail::Essential: return 1;
+    case RenderDetail::Plants: return std::max(q.plantStride, 1);
+    case RenderDetail::NearGround: return q.nearGround ? 1 : 0;
+    case RenderDetail::Effect: return q.effects ? 1 : 0;
+    }
+    return 1;
+}
 
 void RenderWorld::planCamera(const Camera& camera, CameraView& view) {
     view.camera = &camera;
@@ -228,14 +239,17 @@ void RenderWorld::planCamera(const Camera& camera, CameraView& view) {
             continue;
         }
         if (m->mesh()->isEmpty() || !camera.drawsLayer(m->gameObject().layer())) continue;
+        const int stride = detailStride(m->detail());
+        if (stride == 0) continue;
         const float limit = m->cullDistance() > 0 ? std::min(m->cullDistance(), drawDistance) : drawDistance;
         const float limitSq = limit * limit;
         const Mat4 parent = m->transform().localToWorldMatrix();
         const Bounds& local = m->mesh()->bounds();
         const bool transparent = m->material()->shader() == ShaderKind::Transparent ||
                                  m->material()->shader() == ShaderKind::Additive;
-        for (const Mat4& placement : m->instances()) {
-            const Mat4 model = parent * placement;
+        const std::vector<Mat4>& placements = m->instances();
+        for (size_t i = 0; i < placements.size(); i += size_t(stride)) {
+            const Mat4 model = parent * placements[i];
             const Bounds wb = local.transformed(model);
             if (wb.sqrDistance(view.position) > limitSq || !frustum.intersects(wb)) continue;
             MeshDraw item;
@@ -249,8 +263,11 @@ void RenderWorld::planCamera(const Camera& camera, CameraView& view) {
     std::sort(view.transparent.begin(), view.transparent.end(),
               [](const MeshDraw& a, const MeshDraw& b) { return a.sortDistance > b.sortDistance; });
 
+    const bool effects = quality().effects;
     for (const ParticleSystem* p : m_particles)
-        if (!isGone(*p) && p->particleCount() > 0 && camera.drawsLayer(p->gameObject().layer())) view.particles.push_back(p);
+        if (!isGone(*p) && p->particleCount() > 0 && (effects || !p->settings().effect) &&
+            camera.drawsLayer(p->gameObject().layer()))
+            view.particles.push_back(p);
 }
 
 // ---- 5. shadows --------------------------------------------------------------------------------
@@ -298,9 +315,12 @@ void RenderWorld::planShadows(const CameraView& anchor) {
         if (isGone(*m) || !m->castShadows() || !m->mesh() || !m->material() || m->mesh()->isEmpty()) continue;
         const ShaderKind kind = m->material()->shader();
         if (kind == ShaderKind::Transparent || kind == ShaderKind::Additive) continue;
+        const int stride = detailStride(m->detail());
+        if (stride == 0) continue;
         const Mat4 parent = m->transform().localToWorldMatrix();
-        for (const Mat4& placement : m->instances()) {
-            const Mat4 model = parent * placement;
+        const std::vector<Mat4>& placements = m->instances();
+        for (size_t i = 0; i < placements.size(); i += size_t(stride)) {
+            const Mat4 model = parent * placements[i];
             if (!volume.intersects(m->mesh()->bounds().transformed(model))) continue;
             MeshDraw item;
             item.mesh = m->mesh().get();

@@ -7,6 +7,7 @@
 //
 // Frame: in the engine's Render phase, particle systems advance, the plan is built, and the
 // backend (if any) draws it.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -20,7 +21,9 @@
 
 namespace engine {
 
-// One of the game's quality presets (0 low, 1 medium, 2 high).
+// One of the game's quality presets (0 low, 1 medium, 2 high). They differ visibly: shadows and
+// their resolution and reach, draw distance, how many plants stand, the ground detail near the
+// player, and extra effects.
 struct QualityLevel {
     const char* name;
     ShadowMode shadows;      // the best shadows any light gets
@@ -28,6 +31,9 @@ struct QualityLevel {
     float drawDistance;      // metres; renderers and instances further away are not drawn
     int shadowMapSize;       // texels per side
     float shadowDistance;    // metres in front of the camera that shadows cover
+    int plantStride;         // RenderDetail::Plants instances: every n-th one stands (1: all)
+    bool nearGround;         // RenderDetail::NearGround is drawn (grass cards, pebbles)
+    bool effects;            // RenderDetail::Effect particle systems are drawn
 };
 constexpr int kQualityLevelCount = 3;
 const QualityLevel& qualityLevel(int index); // index clamped to 0..2
@@ -123,8 +129,11 @@ public:
     // and a change of the service's level (QualitySettings::setLevel, what the game's settings
     // call) is applied at the next Render phase.
     void setQualityLevel(int level);
-    int qualityLevel() const { return m_quality; }
-    const QualityLevel& quality() const { return engine::qualityLevel(m_quality); }
+    // The level drawn, whatever the game or its settings set: a capture or a benchmark of one
+    // quality level. -1 gives the choice back to setQualityLevel and the service.
+    void forceQualityLevel(int level) { m_forcedQuality = level < 0 ? -1 : std::min(level, kQualityLevelCount - 1); }
+    int qualityLevel() const { return m_forcedQuality >= 0 ? m_forcedQuality : m_quality; }
+    const QualityLevel& quality() const { return engine::qualityLevel(qualityLevel()); }
 
     // The backend that draws; not owned; nullptr for headless runs.
     void setBackend(RenderBackend* backend) { m_backend = backend; }
@@ -180,12 +189,15 @@ private:
             }
     }
     void planCamera(const Camera& camera, CameraView& view);
+    // Every n-th instance of that detail class is drawn at the current level; 0: none.
+    int detailStride(RenderDetail detail) const;
     void planShadows(const CameraView& anchor);
     void estimateStats();
 
     Engine& m_engine;
     int m_width = 1280, m_height = 720;
     int m_quality = 1;
+    int m_forcedQuality = -1;
     int m_followedServiceLevel = -1;
     bool m_planWithoutBackend = true;
     RenderBackend* m_backend = nullptr;

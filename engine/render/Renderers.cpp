@@ -55,7 +55,8 @@ bool MeshRenderer::reportMissing() const {
 
 MeshInstances::MeshInstances(MeshInstancesDesc desc)
     : m_mesh(std::move(desc.mesh)), m_material(std::move(desc.material)), m_instances(std::move(desc.instances)),
-      m_castShadows(desc.castShadows), m_cullDistance(std::max(desc.cullDistance, 0.0f)) {}
+      m_castShadows(desc.castShadows), m_cullDistance(std::max(desc.cullDistance, 0.0f)),
+      m_detail(desc.detail) {}
 
 void MeshInstances::onEnable() {
     m_world = &engine().subsystem<RenderWorld>();

@@ -15,6 +15,11 @@ namespace engine {
 
 class RenderWorld;
 
+// What a renderer is to the picture, for the quality levels (RenderWorld's QualityLevel):
+// Essential is always drawn; Plants are thinned on low quality; NearGround (grass cards, pebbles
+// about the player) and Effect (extra particles) are left out where the level says so.
+enum class RenderDetail { Essential, Plants, NearGround, Effect };
+
 struct MeshRendererDesc {
     MeshPtr mesh{};
     MaterialPtr material{};
@@ -73,6 +78,7 @@ struct MeshInstancesDesc {
     // Instances further than this from the camera are not drawn (metres; 0: the quality level's
     // draw distance).
     float cullDistance = 0;
+    RenderDetail detail = RenderDetail::Essential;
 };
 
 // One mesh drawn many times under one object: trees, grass, rocks. Each instance is culled on its
@@ -91,6 +97,7 @@ public:
     int instanceCount() const { return static_cast<int>(m_instances.size()); }
     bool castShadows() const { return m_castShadows; }
     float cullDistance() const { return m_cullDistance; }
+    RenderDetail detail() const { return m_detail; }
     void setCullDistance(float metres) { m_cullDistance = std::max(metres, 0.0f); }
     bool reportMissing() const;
 
@@ -104,6 +111,7 @@ private:
     std::vector<Mat4> m_instances;
     bool m_castShadows;
     float m_cullDistance;
+    RenderDetail m_detail;
     mutable bool m_reported = false;
     RenderWorld* m_world = nullptr;
 };

@@ -71,7 +71,7 @@ TEST_F(RenderWorldTest, CullsBehindTheCameraAndBeyondTheDrawDistance) {
         int quality;
         bool farVisible;
     };
-    // Low draws to 180 m, medium to 350 m, high to 700 m.
+    // Low draws to 250 m, medium to 450 m, high to 700 m.
     for (Case c : {Case{0, false}, Case{1, false}, Case{2, true}}) {
         world.setQualityLevel(c.quality);
         frame();
@@ -186,13 +186,58 @@ TEST_F(RenderWorldTest, InstancesAreCulledOneByOne) {
     for (int i = 0; i < 10; ++i) placements.push_back(place({0, 0, 10.0f + i * 100}));
     placements.push_back(place({0, 0, -20}));
     forest.addComponent<MeshInstances>(MeshInstancesDesc{.mesh = cube, .material = grey, .instances = placements});
-    world.setQualityLevel(1); // 350 m
+    world.setQualityLevel(1); // 450 m
     frame();
-    // 10, 110, 210, 310 are within 350 m; the one behind is not in view.
-    EXPECT_EQ(viewOf(cam).opaque.size(), 4u);
+    // 10, 110, 210, 310, 410 are within 450 m; the one behind is not in view.
+    EXPECT_EQ(viewOf(cam).opaque.size(), 5u);
     forest.getComponent<MeshInstances>()->setCullDistance(150);
     frame();
     EXPECT_EQ(viewOf(cam).opaque.size(), 2u);
+}
+
+// Low quality thins the plants to every second one and leaves out the grass about the player and
+// the extra effects; medium has all plants and the grass; only high draws the effects. A level
+// forced for a capture holds whatever the game's settings set meanwhile.
+TEST_F(RenderWorldTest, DetailClassesFollowTheQualityLevelAndAForcedLevelHolds) {
+    Camera& cam = addCamera("Cam", {});
+    std::vector<Mat4> row;
+    for (int i = 0; i < 10; ++i) row.push_back(place({float(i) - 5, 0, 20}));
+    auto instances = [&](const char* name, RenderDetail detail) {
+        engine.activeScene().createObject(name).addComponent<MeshInstances>(
+            MeshInstancesDesc{.mesh = cube, .material = grey, .instances = row, .detail = detail});
+    };
+    instances("Rocks", RenderDetail::Essential);
+    instances("Trees", RenderDetail::Plants);
+    instances("Grass", RenderDetail::NearGround);
+    GameObject& motes = engine.activeScene().createObject("Motes");
+    motes.transform().setPosition({0, 0, 20});
+    motes.addComponent<ParticleSystem>(ParticleSystemDesc{.bursts = {{.time = 0, .count = 20}}, .startLifetime = 100,
+                                                          .startSpeed = 0, .effect = true});
+    GameObject& smoke = engine.activeScene().createObject("Smoke");
+    smoke.transform().setPosition({0, 0, 20});
+    smoke.addComponent<ParticleSystem>(ParticleSystemDesc{.bursts = {{.time = 0, .count = 20}}, .startLifetime = 100,
+                                                          .startSpeed = 0});
+    struct Case {
+        int quality;
+        size_t meshes;
+        size_t particleSystems;
+    };
+    for (Case c : {Case{0, 10 + 5, 1}, Case{1, 30, 1}, Case{2, 30, 2}}) {
+        world.setQualityLevel(c.quality);
+        frame();
+        EXPECT_EQ(viewOf(cam).opaque.size(), c.meshes) << "quality " << c.quality;
+        EXPECT_EQ(viewOf(cam).particles.size(), c.particleSystems) << "quality " << c.quality;
+    }
+
+    world.forceQualityLevel(0);
+    engine.subsystem<Services>().quality().setLevel(2); // what the game's graphics switch does
+    frame();
+    EXPECT_EQ(world.qualityLevel(), 0);
+    EXPECT_EQ(world.lastPlan().qualityLevel, 0);
+    EXPECT_EQ(viewOf(cam).opaque.size(), 15u);
+    world.forceQualityLevel(-1);
+    frame();
+    EXPECT_EQ(world.qualityLevel(), 2) << "the service's level applies again";
 }
 
 TEST_F(RenderWorldTest, TransparentDrawsBackToFront) {

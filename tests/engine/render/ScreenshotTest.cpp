@@ -191,6 +191,35 @@ TEST_F(ScreenshotTest, TheShowcaseDrawsTheDeerWhereItStands) {
     EXPECT_TRUE(isWhite(shot.at(kWidth / 2, kHeight / 2)));
 }
 
+// The quality levels must look different in the hunt: low has no shadows and half the plants,
+// high soft shadows and every plant. Frames used to come out byte-identical because the game's
+// saved graphics choice overrode the capture's level.
+TEST_F(ScreenshotTest, LowAndHighQualityHuntsLookDifferent) {
+    std::string lowLog, highLog;
+    const std::string args = "--scene DemoScene --frames 60 --tap PlayButton --quality ";
+    const Picture low = runCapture(args + "0", tmp / "low.png", lowLog);
+    const Picture high = runCapture(args + "2", tmp / "high.png", highLog);
+    ASSERT_EQ(low.width, kWidth) << lowLog;
+    ASSERT_EQ(high.width, kWidth) << highLog;
+    int differing = 0;
+    for (int y = 0; y < kHeight; y += 4)
+        for (int x = 0; x < kWidth; x += 4) {
+            const auto a = low.at(x, y), b = high.at(x, y);
+            differing += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24 ? 1 : 0;
+        }
+    const int samples = (kWidth / 4) * (kHeight / 4);
+    // Sky and open grass fill most of the frame and look alike on both; the plants, bushes and
+    // shadows that differ cover a few per cent of it (byte-identical frames give 0).
+    EXPECT_GT(differing, samples / 100) << differing << " of " << samples << " samples differ";
+    // The capture line reports the triangles drawn: low draws clearly fewer.
+    auto triangles = [](const std::string& log) {
+        const size_t at = log.find(" draw calls, ");
+        return at == std::string::npos ? -1L : std::strtol(log.c_str() + at + 13, nullptr, 10);
+    };
+    EXPECT_GT(triangles(lowLog), 0) << lowLog;
+    EXPECT_LT(triangles(lowLog), triangles(highLog) * 3 / 4) << lowLog << highLog;
+}
+
 TEST_F(ScreenshotTest, BadOptionsAreRefusedWithUsage) {
     const std::string command = std::string(WS_WILDSCOPE_BINARY) + " --frames zero > " + (tmp / "out").string() + " 2>&1";
     const int status = std::system(command.c_str());
