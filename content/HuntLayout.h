@@ -12,6 +12,15 @@
 
 namespace content {
 
+// Each hunting ground spans -260..260 m on x and z: every spawn, animal, route point and escape
+// point of a layout lies on it.
+inline constexpr float kHuntGroundHalfSize = 260;
+// An escape point may lie past the edge: a fleeing animal heads off the ground towards it.
+inline constexpr float kEscapeBeyondGround = 160;
+inline constexpr size_t kMaxAnimalsPerLevel = 32;
+inline constexpr size_t kMaxRoutePoints = 64;
+inline constexpr size_t kMaxObjectiveBytes = 400;
+
 enum class AnimalKind { Deer, Raptor, RaptorWalker, Herd, HerdRunner, Rex };
 std::string_view animalKindName(AnimalKind kind);
 std::optional<AnimalKind> animalKindFromName(std::string_view name);
@@ -48,7 +57,8 @@ struct HuntLayoutResult {
 };
 
 // Every level from firstLevel to lastLevel must be present once and hold at least as many
-// animals as its kill target.
+// animals as its kill target. Every number has a range (above); an error names the file, the
+// level and the field.
 HuntLayoutResult parseHuntLayout(std::string_view text, std::string_view fileName, int firstLevel, int lastLevel);
 HuntLayoutResult loadHuntLayout(const std::filesystem::path& file, int firstLevel, int lastLevel);
 

@@ -1,10 +1,8 @@
 #include "content/LevelTable.h"
 
 #include <fmt/format.h>
-#include <fstream>
-#include <sstream>
-#include <toml++/toml.h>
-#include <unistd.h>
+
+#include "content/TableReading.h"
 
 namespace content {
 
@@ -29,14 +27,10 @@ LevelTableResult fail(std::string message) { return {std::nullopt, std::move(mes
 } // namespace
 
 LevelTableResult parseLevelTable(std::string_view text, std::string_view fileName) {
-    toml::table doc;
-    try {
-        doc = toml::parse(text, fileName);
-    } catch (const toml::parse_error& e) {
-        return fail(fmt::format("{}:{}:{}: {}", fileName, e.source().begin.line, e.source().begin.column,
-                                e.description()));
-    }
-    const toml::array* list = doc["level"].as_array();
+    std::string error;
+    const std::optional<toml::table> doc = tables::parseToml(text, fileName, error);
+    if (!doc) return fail(error);
+    const toml::array* list = (*doc)["level"].as_array();
     if (!list) return fail(fmt::format("{}: no [[level]] entries", fileName));
 
     LevelTable table;
@@ -47,29 +41,29 @@ LevelTableResult parseLevelTable(std::string_view text, std::string_view fileNam
         ++position;
         const toml::table* entry = node.as_table();
         if (!entry) return fail(fmt::format("{}: entry {} is not a table", fileName, position));
-        const auto number = (*entry)["number"].value<int64_t>();
-        if (!number) return fail(fmt::format("{}: entry {}: field \"number\" is missing or not an integer", fileName, position));
-        if (*number < 0 || *number >= kLevelCount)
-            return fail(fmt::format("{}: level {}: field \"number\" must be 0..{}", fileName, *number, kLevelCount - 1));
-        const int n = static_cast<int>(*number);
+        int64_t number = 0;
+        if (auto why = tables::readInteger(entry->get("number"), 0, kLevelCount - 1, number); !why.empty())
+            return fail(fmt::format("{}: entry {}: field \"number\" {}", fileName, position, why));
+        const int n = static_cast<int>(number);
         if (seen[static_cast<size_t>(n)]) return fail(fmt::format("{}: level {}: listed twice", fileName, n));
         seen[static_cast<size_t>(n)] = true;
 
-        const auto time = (*entry)["time"].value<double>();
-        if (!time) return fail(fmt::format("{}: level {}: field \"time\" is missing or not a number", fileName, n));
-        if (!(*time > 0) || *time > 3600)
-            return fail(fmt::format("{}: level {}: field \"time\" must be above 0 and at most 3600 (got {})", fileName, n, *time));
-        const auto bullets = (*entry)["bullets"].value<int64_t>();
-        if (!bullets) return fail(fmt::format("{}: level {}: field \"bullets\" is missing or not an integer", fileName, n));
-        if (*bullets < 1 || *bullets > 1000)
-            return fail(fmt::format("{}: level {}: field \"bullets\" must be 1..1000 (got {})", fileName, n, *bullets));
-        const auto reward = (*entry)["reward"].value<int64_t>();
-        if (!reward) return fail(fmt::format("{}: level {}: field \"reward\" is missing or not an integer", fileName, n));
-        if (*reward < 0 || *reward > 1000000)
-            return fail(fmt::format("{}: level {}: field \"reward\" must be 0..1000000 (got {})", fileName, n, *reward));
-
-        table.levels[static_cast<size_t>(n)] = {n, static_cast<float>(*time), static_cast<int>(*bullets),
-                                                static_cast<int>(*reward)};
+        // Whole seconds to an hour: a float keeps every such value (a tiny time would round to 0).
+        double time = 0;
+        int64_t bullets = 0, reward = 0;
+        std::string why = tables::readNumber(entry->get("time"), 1, 3600, time);
+        const char* field = "time";
+        if (why.empty()) {
+            why = tables::readInteger(entry->get("bullets"), 1, 1000, bullets);
+            field = "bullets";
+        }
+        if (why.empty()) {
+            why = tables::readInteger(entry->get("reward"), 0, 1000000, reward);
+            field = "reward";
+        }
+        if (!why.empty()) return fail(fmt::format("{}: level {}: field \"{}\" {}", fileName, n, field, why));
+        table.levels[static_cast<size_t>(n)] = {n, static_cast<float>(time), static_cast<int>(bullets),
+                                                static_cast<int>(reward)};
     }
     for (int n = 0; n < kLevelCount; ++n)
         if (!seen[static_cast<size_t>(n)]) return fail(fmt::format("{}: level {}: missing from the table", fileName, n));
@@ -77,32 +71,10 @@ LevelTableResult parseLevelTable(std::string_view text, std::string_view fileNam
 }
 
 LevelTableResult loadLevelTable(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail(fmt::format("{}: cannot be read", file.string()));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseLevelTable(text.str(), file.string());
-}
-
-namespace {
-std::filesystem::path& chosenFolder() {
-    static std::filesystem::path folder;
-    return folder;
-}
-} // namespace
-
-void setDataFolder(std::filesystem::path folder) { chosenFolder() = std::move(folder); }
-
-std::filesystem::path dataFolder() {
-    if (!chosenFolder().empty()) return chosenFolder();
-    // Beside the binary first (an installed game), then the source tree it was built from.
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const auto beside = exe.parent_path() / "data";
-        if (std::filesystem::exists(beside / "levels.toml", ec)) return beside;
-    }
-    return WS_CONTENT_DATA_DIR;
+    std::string error;
+    const std::optional<std::string> text = tables::readTableFile(file, error);
+    if (!text) return fail(error);
+    return parseLevelTable(*text, file.string());
 }
 
 } // namespace content

@@ -35,10 +35,10 @@ struct LevelTableResult {
 LevelTableResult parseLevelTable(std::string_view text, std::string_view fileName);
 LevelTableResult loadLevelTable(const std::filesystem::path& file);
 
-// The folder of the game's data files (content/data of the source tree, or data/ beside the binary,
-// unless another folder was set).
+// The folder of the game's data files: the one chosen with useContentFolder or setDataFolder, or
+// else found once by the rules of ContentFolder.h (logged). Empty when none holds the data.
 std::filesystem::path dataFolder();
-// Reads the data files from `folder` from now on (tools and tests); an empty path restores the default.
+// Reads the data files from `folder` from now on (tools and tests); an empty path undoes the choice.
 void setDataFolder(std::filesystem::path folder);
 
 } // namespace content

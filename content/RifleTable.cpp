@@ -1,9 +1,9 @@
 #include "content/RifleTable.h"
 
 #include <fmt/format.h>
-#include <fstream>
-#include <sstream>
-#include <toml++/toml.h>
+#include <tuple>
+
+#include "content/TableReading.h"
 
 namespace content {
 
@@ -12,13 +12,10 @@ RifleTableResult fail(std::string message) { return {std::nullopt, std::move(mes
 } // namespace
 
 RifleTableResult parseRifleTable(std::string_view text, std::string_view fileName) {
-    toml::table doc;
-    try {
-        doc = toml::parse(text, fileName);
-    } catch (const toml::parse_error& e) {
-        return fail(fmt::format("{}:{}:{}: {}", fileName, e.source().begin.line, e.source().begin.column, e.description()));
-    }
-    const toml::array* list = doc["rifle"].as_array();
+    std::string error;
+    const std::optional<toml::table> doc = tables::parseToml(text, fileName, error);
+    if (!doc) return fail(error);
+    const toml::array* list = (*doc)["rifle"].as_array();
     if (!list || list->size() != 10)
         return fail(fmt::format("{}: needs exactly ten [[rifle]] entries (has {})", fileName, list ? list->size() : 0));
     std::vector<RifleEntry> out;
@@ -27,19 +24,15 @@ RifleTableResult parseRifleTable(std::string_view text, std::string_view fileNam
         const toml::table* t = node.as_table();
         if (!t) return fail(fmt::format("{}: rifle {} is not a table", fileName, index));
         RifleEntry r;
-        const auto name = (*t)["name"].value<std::string>();
-        if (!name || name->empty()) return fail(fmt::format("{}: rifle {}: field \"name\" is missing", fileName, index));
-        r.name = *name;
-        auto number = [&](const char* field, int lo, int hi, int& outValue) -> std::optional<std::string> {
-            const auto v = (*t)[field].value<int64_t>();
-            if (!v || *v < lo || *v > hi)
-                return fmt::format("{}: rifle {}: field \"{}\" must be an integer {}..{}", fileName, index, field, lo, hi);
-            outValue = static_cast<int>(*v);
-            return std::nullopt;
-        };
+        if (auto why = tables::readText(t->get("name"), 64, r.name); !why.empty() || r.name.empty())
+            return fail(fmt::format("{}: rifle {}: field \"name\" {}", fileName, index, why.empty() ? "is empty" : why));
         for (auto [field, lo, hi, slot] : {std::tuple{"price", 0, 10000000, &r.price}, std::tuple{"damage", 0, 100, &r.damage},
-                                           std::tuple{"zoom", 0, 100, &r.zoom}, std::tuple{"stability", 0, 100, &r.stability}})
-            if (auto error = number(field, lo, hi, *slot)) return fail(*error);
+                                           std::tuple{"zoom", 0, 100, &r.zoom}, std::tuple{"stability", 0, 100, &r.stability}}) {
+            int64_t value = 0;
+            if (auto why = tables::readInteger(t->get(field), lo, hi, value); !why.empty())
+                return fail(fmt::format("{}: rifle {}: field \"{}\" {}", fileName, index, field, why));
+            *slot = static_cast<int>(value);
+        }
         out.push_back(std::move(r));
         ++index;
     }
@@ -48,11 +41,10 @@ RifleTableResult parseRifleTable(std::string_view text, std::string_view fileNam
 }
 
 RifleTableResult loadRifleTable(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail(fmt::format("{}: cannot be read", file.string()));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseRifleTable(text.str(), file.string());
+    std::string error;
+    const std::optional<std::string> text = tables::readTableFile(file, error);
+    if (!text) return fail(error);
+    return parseRifleTable(*text, file.string());
 }
 
 } // namespace content

@@ -91,6 +91,7 @@ namespace {
 
 constexpr float kTerrainSize = 520;
 constexpr float kTerrainOrigin = -kTerrainSize / 2;
+static_assert(kTerrainSize / 2 == content::kHuntGroundHalfSize, "layouts are checked against this ground");
 constexpr int kTerrainResolution = 131;
 constexpr float kStandHeight = 3.0f; // the hunter's stand above the ground
 
@@ -178,9 +179,11 @@ void buildWorld(Scene& scene, BuildState& s) {
     // hits: clearings strung along every line from a stand to its animals and their routes.
     art::ScatterDesc scatter{.biome = biome, .seed = 1234u + static_cast<uint32_t>(s.environment.index)};
     auto keepClear = [&](Vec2 a, Vec2 b) {
+        // A clearing every 10 m, counted in whole steps: a float stepped by 10 stops growing far out.
         const float length = glm::length(b - a);
-        for (float t = 0; t <= length + 10; t += 10) {
-            const Vec2 p = a + (b - a) * std::min(1.0f, t / std::max(length, 1e-3f));
+        const int steps = static_cast<int>(std::min(length, 2 * kTerrainSize) / 10) + 1;
+        for (int i = 0; i <= steps; ++i) {
+            const Vec2 p = a + (b - a) * (static_cast<float>(i) / static_cast<float>(steps));
             scatter.keepClear.push_back({.centre = p - Vec2(kTerrainOrigin), .radius = 12, .blend = 0});
         }
     };

@@ -476,8 +476,9 @@ bool Engine::startLoad(int index, bool async, bool immediate, std::shared_ptr<Sc
     if (out) *out = load.handle;
     if (immediate) {
         buildSteps(load, /*budget*/ -1);
+        const bool built = !load.failed;
         activate(load);
-        return true;
+        return built;
     }
     m_loads.push_back(std::move(load));
     return true;
@@ -534,6 +535,7 @@ void Engine::applySceneLoads() {
         if (load.failed) {
             logError("scene \"{}\" was not loaded; \"{}\" goes on", load.scene->name(), m_active->name());
             load.handle->m_done = true;
+            load.handle->m_failed = true;
             m_loads.erase(m_loads.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }
@@ -549,6 +551,7 @@ void Engine::activate(PendingLoad& load) {
     if (load.failed) {
         logError("scene \"{}\" was not loaded; \"{}\" goes on", load.scene->name(), m_active->name());
         load.handle->m_done = true;
+        load.handle->m_failed = true;
         return;
     }
     // The old scene goes first, whole: onDisable and onDestroy of everything in it.

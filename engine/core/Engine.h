@@ -113,7 +113,8 @@ public:
 
     // Builds the scene whole and activates it at the next frame's scene point (or at once with
     // immediate=true, for start-up and tests). False, with a log line naming the registered
-    // scenes, for an unknown name; the current scene goes on.
+    // scenes, for an unknown name, and with immediate=true also when the build failed (logged);
+    // the current scene goes on either way.
     bool loadScene(std::string_view name, bool immediate = false);
     bool loadScene(int buildIndex, bool immediate = false);
     // Builds the scene step by step across frames. nullptr (and a log line) for an unknown name.

@@ -78,6 +78,8 @@ public:
     // 0..0.9 while building; 0.9 while held; 1 once activated.
     float progress() const { return m_progress; }
     bool isDone() const { return m_done; }
+    // True once the build failed (logged): the load is done and the scene that ran goes on.
+    bool hasFailed() const { return m_failed; }
     // While false, a built scene waits at 0.9 instead of replacing the active one.
     bool allowSceneActivation = true;
 
@@ -86,6 +88,7 @@ private:
     std::string m_name;
     float m_progress = 0;
     bool m_done = false;
+    bool m_failed = false;
 };
 
 } // namespace engine

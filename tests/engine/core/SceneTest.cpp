@@ -133,9 +133,27 @@ TEST_F(SceneTest, AFailingBuilderLeavesTheCurrentSceneRunning) {
     auto load = engine.loadSceneAsync("broken");
     engine.run(3, kFrame);
     EXPECT_TRUE(load->isDone());
+    EXPECT_TRUE(load->hasFailed());
     EXPECT_EQ(engine.activeScene().name(), "menu");
     EXPECT_TRUE(log.contains("bad level table"));
     EXPECT_NE(engine.find("MenuRoot"), nullptr);
+}
+
+TEST_F(SceneTest, AFailedImmediateLoadIsReportedAsAFailure) {
+    engine.registerScene("broken", [](SceneBuild& b) {
+        b.step([] { throw std::runtime_error("bad level table: level 3, field \"time\""); });
+    });
+    engine.registerScene("throws", [](SceneBuild&) { throw std::runtime_error("no such table"); });
+    engine.loadScene("menu", true);
+    testing_support::LogCapture log;
+    EXPECT_FALSE(engine.loadScene("broken", true));
+    EXPECT_FALSE(engine.loadScene("throws", true));
+    EXPECT_EQ(engine.activeScene().name(), "menu");
+    EXPECT_TRUE(engine.loadScene("hunt", true)) << "a good scene still loads";
+    auto good = engine.loadSceneAsync("menu");
+    engine.run(3, kFrame);
+    EXPECT_TRUE(good->isDone());
+    EXPECT_FALSE(good->hasFailed());
 }
 
 TEST_F(SceneTest, MissingRequiredReferencesAreReportedByPathComponentAndField) {
