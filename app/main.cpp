@@ -4,6 +4,7 @@
 //   wildscope --scene NAME                      play from another scene
 //   wildscope --screenshot FILE [--frames N]    render N frames offscreen, write FILE (PNG), exit
 //             [--tap WIDGET]...                 pressing these widgets on the way (frame 10, 30, ...)
+//   wildscope --help                            every option (app/Options.cpp), the controls, the saves
 //
 // Everything else is the engine's and the content's: this file makes the window, the renderer,
 // the audio device and the engine, then runs frames (events, engine step, present) until closed.
@@ -17,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Options.h"
+#include "content/ContentFolder.h"
 #include "content/Scenes.h"
 #include "content/art/Art.h"
 #include "content/sound/Sounds.h"
@@ -36,74 +39,7 @@
 
 namespace {
 
-struct Options {
-    std::string scene{};
-    std::optional<std::filesystem::path> screenshot{};
-    int frames = 90;
-    int width = 1280;
-    int height = 720;
-    int quality = -1;
-    bool fullscreen = false;
-    bool gles = engine::WindowDesc::kGlesOnly; // OpenGL ES 3.0, the phones' path
-    uint64_t seed = 0; // 0: from the clock (play); captures use 1
-    std::optional<std::filesystem::path> dataFolder{};
-    std::vector<std::string> taps{};
-};
-
-int usage(const char* why) {
-    if (why) std::fprintf(stderr, "wildscope: %s\n", why);
-    std::fprintf(stderr,
-                 "usage: wildscope [--scene NAME] [--fullscreen] [--gles] [--width W] [--height H] [--quality 0..2]\n"
-                 "                 [--data-folder DIR] [--seed N]\n"
-                 "       wildscope --screenshot FILE [--frames N] [--scene NAME] [--width W] [--height H]\n"
-                 "                 [--quality 0..2] [--seed N] [--gles] [--tap WIDGET]...\n"
-                 "       --gles draws through OpenGL ES 3.0 (the phones' renderer) instead of OpenGL 3.3\n");
-    return 2;
-}
-
-bool parseInt(const char* text, long low, long high, long& out) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!end || *end || v < low || v > high) return false;
-    out = v;
-    return true;
-}
-
-std::optional<Options> parse(int argc, char** argv, const char*& why) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        long v = 0;
-        if (a == "--scene" && hasValue) {
-            o.scene = argv[++i];
-        } else if (a == "--screenshot" && hasValue) {
-            o.screenshot = argv[++i];
-        } else if (a == "--data-folder" && hasValue) {
-            o.dataFolder = argv[++i];
-        } else if (a == "--frames" && hasValue && parseInt(argv[++i], 1, 100000, v)) {
-            o.frames = int(v);
-        } else if (a == "--width" && hasValue && parseInt(argv[++i], 64, 16384, v)) {
-            o.width = int(v);
-        } else if (a == "--height" && hasValue && parseInt(argv[++i], 64, 16384, v)) {
-            o.height = int(v);
-        } else if (a == "--quality" && hasValue && parseInt(argv[++i], 0, 2, v)) {
-            o.quality = int(v);
-        } else if (a == "--seed" && hasValue && parseInt(argv[++i], 1, 0x7fffffff, v)) {
-            o.seed = uint64_t(v);
-        } else if (a == "--tap" && hasValue) {
-            o.taps.push_back(argv[++i]);
-        } else if (a == "--fullscreen") {
-            o.fullscreen = true;
-        } else if (a == "--gles") {
-            o.gles = true;
-        } else {
-            why = "bad or incomplete option";
-            return std::nullopt;
-        }
-    }
-    return o;
-}
+using app::Options;
 
 // What every run shares: the game's scenes and prefabs, its sprites and sounds. False (logged) when
 // the game's data cannot be read.
@@ -179,8 +115,13 @@ int play(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* why = nullptr;
-    const std::optional<Options> options = parse(argc, argv, why);
-    if (!options) return usage(why);
-    return options->screenshot ? capture(*options) : play(*options);
+    const app::ParsedOptions parsed = app::parseOptions(argc, argv, engine::WindowDesc::kGlesOnly);
+    if (!parsed.options) {
+        std::fputs(parsed.message.c_str(), parsed.exitCode == 0 ? stdout : stderr);
+        return parsed.exitCode;
+    }
+    const Options& options = *parsed.options;
+    // The game's data: found (and logged) before anything is built, or a clear stop.
+    if (!content::useContentFolder({.commandLine = options.contentFolder})) return 1;
+    return options.screenshot ? capture(options) : play(options);
 }

@@ -3,6 +3,7 @@
 //   wildscope-sim --scene NAME [--level N] [--frames N]   run a scene for N frames
 //   wildscope-sim --play LEVEL [--to LEVEL]               the bot plays levels and reports each
 //   wildscope-sim --bench-frame [--level N] [--animals N] median frame time of a running hunt
+//   wildscope-sim --help                                  every option (tools/sim/Options.cpp)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include "content/ContentFolder.h"
+#include "content/LevelTable.h"
 #include "content/Scenes.h"
 #include "content/art/Art.h"
 #include "engine/platform/Capture.h"
@@ -25,63 +28,24 @@
 #include "game/state/SavedKeys.h"
 #include "tools/sim/BenchmarkHerd.h"
 #include "tools/sim/HuntDriver.h"
+#include "tools/sim/Options.h"
 
 namespace {
 
-struct Options {
-    std::string scene; // the hunt scene of --level when not given
-    int level = 1;
-    int to = -1;
-    int frames = 600;
-    bool play = false;
-    bool benchFrame = false;
-    bool benchLoad = false;
-    std::string screenshot;
-    int animals = 0;
-};
-
-int usage() {
-    std::fprintf(stderr,
-                 "usage: wildscope-sim [--scene NAME] [--level N] [--frames N]\n"
-                 "       wildscope-sim --play LEVEL [--to LEVEL]\n"
-                 "       wildscope-sim --bench-frame [--level N] [--animals N]\n"
-                 "       wildscope-sim --bench-load   start-up to the first menu frame, hunt scene loads, peak memory\n"
-                 "       wildscope-sim --screenshot FILE [--scene NAME] [--level N] [--frames N]   render offscreen, write a PNG\n");
-    return 2;
-}
-
-bool parse(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto next = [&](int& out) {
-            if (i + 1 >= argc) return false;
-            char* end = nullptr;
-            const long v = std::strtol(argv[++i], &end, 10);
-            if (!end || *end) return false;
-            out = static_cast<int>(v);
-            return true;
-        };
-        if (a == "--scene" && i + 1 < argc) o.scene = argv[++i];
-        else if (a == "--level") { if (!next(o.level)) return false; }
-        else if (a == "--frames") { if (!next(o.frames)) return false; }
-        else if (a == "--to") { if (!next(o.to)) return false; }
-        else if (a == "--animals") { if (!next(o.animals)) return false; }
-        else if (a == "--play") { o.play = true; if (!next(o.level)) return false; }
-        else if (a == "--bench-frame") o.benchFrame = true;
-        else if (a == "--bench-load") o.benchLoad = true;
-        else if (a == "--screenshot" && i + 1 < argc) o.screenshot = argv[++i];
-        else return false;
-    }
-    return true;
-}
+using sim::Options;
 
 const std::string& sceneOf(int level) { return game::LevelCatalogue::current().sceneOf(level); }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    if (!parse(argc, argv, options)) return usage();
+    const sim::ParsedOptions parsed = sim::parseOptions(argc, argv, content::kLevelCount - 1);
+    if (!parsed.options) {
+        std::fputs(parsed.message.c_str(), parsed.exitCode == 0 ? stdout : stderr);
+        return parsed.exitCode;
+    }
+    Options options = *parsed.options;
+    if (!content::useContentFolder({.commandLine = options.contentFolder})) return 1;
     const auto folder = std::filesystem::temp_directory_path() / ("wildscope-sim-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     auto prefs = engine::makeMemoryPrefStore();
@@ -138,7 +102,7 @@ int main(int argc, char** argv) {
         getrusage(RUSAGE_SELF, &usage);
         std::printf("peak memory after a hunt: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     } else if (options.play) {
-        const int last = options.to < 0 ? options.level : options.to;
+        const int last = options.to.value_or(options.level);
         int won = 0, lost = 0;
         for (int level = options.level; level <= last; ++level) {
             game::GameManager::Instance().CurrentLevelNumber = level;
@@ -172,6 +136,7 @@ int main(int argc, char** argv) {
                     options.level, options.animals, options.frames, samples[samples.size() / 2],
                     samples[samples.size() * 9 / 10], samples.back());
     } else {
+        game::GameManager::Instance().CurrentLevelNumber = options.level;
         if (!engine.loadScene(options.scene, true)) return 1;
         engine.run(options.frames, 1.0f / 60);
         std::printf("ran \"%s\" for %d frames\n", options.scene.c_str(), options.frames);
