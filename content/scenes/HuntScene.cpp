@@ -14,6 +14,7 @@
 
 #include "content/HuntLayout.h"
 #include "content/LevelTable.h"
+#include "content/scenes/HuntHud.h"
 #include "content/scenes/HuntSpawners.h"
 #include "content/scenes/HuntUi.h"
 #include "content/scenes/HuntWeather.h"
@@ -548,6 +549,7 @@ void buildControllers(Scene& scene, BuildState& s) {
     controller.LevelManager = manager;
 
     s.ui = buildHuntUi(scene, controller, playScreen);
+    addHuntHudExtras(scene, s.ui, controller);
     controller.ScopImgs = s.ui.zoomImage;
 
     // The first-shot alert.

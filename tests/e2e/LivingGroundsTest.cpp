@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 #include "content/Scenes.h"
 #include "engine/audio/Audio.h"
@@ -15,6 +16,7 @@
 #include "engine/render/Lighting.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderers.h"
+#include "engine/ui/Widgets.h"
 #include "engine/services/RecordingServices.h"
 #include "engine/services/Services.h"
 #include "game/animals/SmartEnemySpawner.h"
@@ -32,8 +34,10 @@ class LivingGroundsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         game::resetProcess();
+        // One folder per test and process: other checkouts run the same tests at the same time.
         folder = std::filesystem::temp_directory_path() /
-                 ("ws-living-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("ws-living-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                  std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         prefs->setInt(game::SavedKeys::FirstTime, 1);
         eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 5, .prefs = prefs.get()});
@@ -202,6 +206,39 @@ TEST_F(LivingGroundsTest, LevelsWithArrivalsAreWonByTheBot) {
         EXPECT_TRUE(run.won) << c.level << " (" << c.what << "): " << run.note;
         EXPECT_FALSE(spawned().empty()) << c.level;
     }
+}
+
+TEST_F(LivingGroundsTest, HideControlsLeavesASlimZoomAndTheHintsGoByThemselves) {
+    startLevel(1);
+    auto active = [&](std::string_view name) -> GameObject* {
+        for (GameObject* o : eng->activeScene().allObjects())
+            if (o->activeInHierarchy() && o->name() == name) return o;
+        return nullptr;
+    };
+    EXPECT_NE(active("AimHint"), nullptr);
+    ASSERT_TRUE(driver->tapNamed("HideControls"));
+    EXPECT_EQ(active("FireButton"), nullptr);
+    EXPECT_EQ(active("ZoomSlider"), nullptr);
+    GameObject* slim = active("SlimZoom");
+    ASSERT_NE(slim, nullptr);
+    // Zooming on the strip zooms the rifle's scope.
+    slim->getComponent<Slider>()->setValue(3);
+    driver->frames(3);
+    ASSERT_TRUE(driver->tapNamed("HideControls"));
+    EXPECT_NE(active("FireButton"), nullptr);
+    EXPECT_EQ(active("SlimZoom"), nullptr);
+    ASSERT_NE(active("ZoomSlider"), nullptr);
+    EXPECT_FLOAT_EQ(active("ZoomSlider")->getComponent<Slider>()->value(), 3.0f);
+    EXPECT_NE(active("ScopeOverlay"), nullptr) << "the scope is up";
+
+    driver->seconds(6);
+    EXPECT_EQ(active("AimHint"), nullptr) << "the hint leaves after the first seconds";
+    // The first shot alerts the animals; the warning shows for a moment.
+    ASSERT_TRUE(driver->tapNamed("FireButton"));
+    for (int i = 0; i < 600 && !active("Alerted"); ++i) driver->frames(1);
+    ASSERT_NE(active("Alerted"), nullptr);
+    for (int i = 0; i < 60 * 15 && active("Alerted"); ++i) driver->frames(1);
+    EXPECT_EQ(active("Alerted"), nullptr);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 #include "content/Scenes.h"
 #include "engine/audio/Audio.h"
@@ -26,7 +27,10 @@ class LodgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         game::resetProcess();
-        folder = std::filesystem::temp_directory_path() / "ws-lodge-test";
+        // One folder per test and process: other checkouts run the same tests at the same time.
+        folder = std::filesystem::temp_directory_path() /
+                 ("ws-lodge-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                  std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         prefs->setInt(game::SavedKeys::FirstTime, 1);
         eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 5, .prefs = prefs.get()});
