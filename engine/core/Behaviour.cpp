@@ -46,6 +46,23 @@ void Behaviour::reportUnknown(std::string_view what, std::string_view name) cons
 
 bool Behaviour::hasOp(std::string_view op) const { return findOp(op) != nullptr; }
 
+bool Behaviour::hasOp(std::string_view op, bool takesIndex) const {
+    const Op* o = findOp(op);
+    return o && (takesIndex ? static_cast<bool>(o->withInt) : static_cast<bool>(o->plain));
+}
+
+void Behaviour::noteWiredOp(std::string_view op, bool takesIndex) {
+    if (hasOp(op, takesIndex)) return;
+    std::string entry = takesIndex ? fmt::format("\"{}\"(index)", op) : fmt::format("\"{}\"", op);
+    for (const std::string& known : m_unknownWiredOps)
+        if (known == entry) return;
+    m_unknownWiredOps.push_back(std::move(entry));
+}
+
+void Behaviour::checkWiring(ReferenceCheck& check) const {
+    for (const std::string& op : m_unknownWiredOps) check.report(*this, fmt::format("has no operation {} that is wired to it", op));
+}
+
 bool Behaviour::call(std::string_view op) {
     const Op* o = findOp(op);
     if (!o || !o->plain) {

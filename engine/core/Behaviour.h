@@ -38,6 +38,14 @@ public:
     bool call(std::string_view op);
     bool call(std::string_view op, int argument);
     bool hasOp(std::string_view op) const;
+    // With the given form: plain, or taking one integer (an index).
+    bool hasOp(std::string_view op, bool takesIndex) const;
+
+    // Scene wiring (a button's click handler made for one of this behaviour's operations): an
+    // operation it lacks, in that form, is remembered and reported by the scene's reference check,
+    // so a scene build catches the typo rather than the first click.
+    void noteWiredOp(std::string_view op, bool takesIndex);
+    void checkWiring(ReferenceCheck& check) const;
 
     // Timer calls, on the game clock. Delays are in seconds; negative delays count as 0.
     void invoke(std::string_view op, float delay);
@@ -85,6 +93,7 @@ private:
 
     std::vector<Op> m_ops;
     std::vector<RoutineFactory> m_routineFactories;
+    std::vector<std::string> m_unknownWiredOps; // as reported: "\"name\"" or "\"name\"(index)"
 };
 
 } // namespace engine

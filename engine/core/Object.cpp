@@ -372,4 +372,8 @@ void ReferenceCheck::require(const Component& owner, std::string_view field, boo
         fmt::format("{}: {}.{} is not set", owner.gameObject().path(), owner.typeName(), field));
 }
 
+void ReferenceCheck::report(const Component& owner, std::string_view problem) {
+    m_problems.push_back(fmt::format("{}: {} {}", owner.gameObject().path(), owner.typeName(), problem));
+}
+
 } // namespace engine

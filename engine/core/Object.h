@@ -269,6 +269,8 @@ public:
     template <class T> void require(const Component& owner, std::string_view field, const Ref<T>& ref) {
         require(owner, field, static_cast<bool>(ref));
     }
+    // Records another wiring problem of `owner`: object path, component type, then `problem`.
+    void report(const Component& owner, std::string_view problem);
     const std::vector<std::string>& problems() const { return m_problems; }
 
 private:

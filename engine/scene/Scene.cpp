@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -79,7 +80,10 @@ std::vector<GameObject*> Scene::allObjects() const {
 std::vector<std::string> Scene::checkReferences() const {
     ReferenceCheck check;
     for (const auto& o : m_objects)
-        for (const auto& c : o->components()) c->checkReferences(check);
+        for (const auto& c : o->components()) {
+            c->checkReferences(check);
+            if (const auto* b = dynamic_cast<const Behaviour*>(c.get())) b->checkWiring(check);
+        }
     return check.problems();
 }
 

@@ -32,6 +32,7 @@ int utf8Length(std::string_view text) {
 }
 
 std::function<void()> callOp(Behaviour& target, std::string op) {
+    target.noteWiredOp(op, false);
     return [ref = Ref<Behaviour>(target), path = target.gameObject().path(), op = std::move(op)] {
         if (Behaviour* b = ref.get()) b->call(op);
         else logWarning("UI: \"{}\" not called: its target {} is gone", op, path);
@@ -39,6 +40,7 @@ std::function<void()> callOp(Behaviour& target, std::string op) {
 }
 
 std::function<void()> callOp(Behaviour& target, std::string op, int argument) {
+    target.noteWiredOp(op, true);
     return [ref = Ref<Behaviour>(target), path = target.gameObject().path(), op = std::move(op), argument] {
         if (Behaviour* b = ref.get()) b->call(op, argument);
         else logWarning("UI: \"{}\"({}) not called: its target {} is gone", op, argument, path);

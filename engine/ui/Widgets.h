@@ -293,8 +293,9 @@ private:
 };
 
 // Scene wiring: a listener that runs the registered operation `op` of `target` (with `argument`
-// for the one-integer form). It holds a weak reference: once the target is destroyed the listener
-// logs the operation and does nothing.
+// for the one-integer form). The name is checked here: an operation `target` lacks in that form is
+// reported by the scene's reference check (so register operations before wiring them). It holds a
+// weak reference: once the target is destroyed the listener logs the operation and does nothing.
 //   playButton.onClick.add(callOp(menu, "showLevelSelectionPanel"));
 std::function<void()> callOp(Behaviour& target, std::string op);
 std::function<void()> callOp(Behaviour& target, std::string op, int argument);

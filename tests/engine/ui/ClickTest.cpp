@@ -1,5 +1,7 @@
 // Press, release and click semantics through the real input path.
 #include "UiFixture.h"
+#include <fmt/ranges.h>
+#include <algorithm>
 
 namespace uitest {
 namespace {
@@ -301,6 +303,50 @@ TEST_F(ClickTest, ButtonsWiredToOperationsByName) {
     click(a->gameObject()); // the target is gone: a log line, and the button's own counting goes on
     EXPECT_EQ(clicks["A"], 2);
     EXPECT_EQ(log.count("\"showLevelSelectionPanel\" not called: its target Scripts is gone"), 1);
+}
+
+TEST_F(ClickTest, AWiringTypoIsASceneProblemBeforeAnyClick) {
+    GameObject& scripts = engine.activeScene().createObject("Scripts");
+    Menu& menu = scripts.addComponent<Menu>();
+    struct Case {
+        std::function<void()> handler;
+        const char* problem; // empty: well wired
+    };
+    const Case cases[] = {
+        {callOp(menu, "showLevelSelectionPanel"), ""},
+        {callOp(menu, "LevelSelect", 3), ""},
+        {callOp(menu, "showLevelSelectonPanel"), "Menu has no operation \"showLevelSelectonPanel\" that is wired to it"},
+        // The right name in the wrong form: LevelSelect takes an index, showLevelSelectionPanel none.
+        {callOp(menu, "LevelSelect"), "Menu has no operation \"LevelSelect\" that is wired to it"},
+        {callOp(menu, "showLevelSelectionPanel", 1), "Menu has no operation \"showLevelSelectionPanel\"(index) that is wired to it"},
+    };
+    const std::vector<std::string> problems = engine.activeScene().checkReferences();
+    size_t expected = 0;
+    for (const Case& c : cases) {
+        if (!*c.problem) continue;
+        ++expected;
+        EXPECT_EQ(std::count_if(problems.begin(), problems.end(),
+                                [&](const std::string& p) { return p.find(c.problem) != std::string::npos; }),
+                  1)
+            << c.problem << "\n" << fmt::format("{}", fmt::join(problems, "\n"));
+    }
+    EXPECT_EQ(problems.size(), expected);
+    for (const std::string& p : problems) EXPECT_EQ(p.rfind("Scripts: ", 0), 0u) << p; // the object's path first
+    // The same typo wired twice is one problem.
+    a->onClick.add(callOp(menu, "showLevelSelectonPanel"));
+    EXPECT_EQ(engine.activeScene().checkReferences().size(), expected);
+}
+
+TEST_F(ClickTest, ASceneBuiltWithAWiringTypoIsReportedWhenItLoads) {
+    engine.registerScene("Typo", [](SceneBuild& build) {
+        GameObject& scripts = build.scene().createObject("Scripts");
+        Menu& menu = scripts.addComponent<Menu>();
+        GameObject& play = build.scene().createObject("Play");
+        play.addComponent<Button>().onClick.add(callOp(menu, "Plya"));
+    });
+    ASSERT_TRUE(engine.loadScene("Typo", true));
+    EXPECT_EQ(log.count("scene \"Typo\": Scripts: "), 1);
+    EXPECT_EQ(log.count("Menu has no operation \"Plya\" that is wired to it"), 1);
 }
 
 TEST_F(ClickTest, ClickHelperRefusesWidgetsOffScreen) {
