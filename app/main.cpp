@@ -31,6 +31,7 @@
 #include "engine/platform/EntryPoint.h"
 #include "engine/platform/OpenAlBackend.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/Storage.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/gl/GlRenderer.h"
@@ -81,7 +82,7 @@ int play(const Options& o) {
     auto renderer = engine::GlRenderer::create();
     if (!renderer) return 1;
 
-    const std::filesystem::path folder = o.dataFolder ? *o.dataFolder : engine::defaultDataFolder();
+    const std::filesystem::path folder = o.dataFolder ? *o.dataFolder : engine::appDataFolder();
     // Never null: a store that cannot be written still plays, on what it could read.
     auto prefs = engine::openSqlitePrefStore(folder);
     const uint64_t seed = o.seed ? o.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -115,6 +116,10 @@ int play(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+#if defined(WS_MOBILE)
+    // The tables come from the app's package: read them through SDL's streams.
+    engine::installSdlFileReader();
+#endif
     const app::ParsedOptions parsed = app::parseOptions(argc, argv, engine::WindowDesc::kGlesOnly);
     if (!parsed.options) {
         std::fputs(parsed.message.c_str(), parsed.exitCode == 0 ? stdout : stderr);

@@ -8,6 +8,7 @@
 
 #include "content/LevelTable.h"
 #include "engine/core/Log.h"
+#include "engine/core/Files.h"
 
 namespace content {
 namespace {
@@ -18,8 +19,8 @@ namespace fs = std::filesystem;
 constexpr const char* kMarker = "levels.toml";
 
 bool holdsData(const fs::path& folder) {
-    std::error_code ec;
-    return fs::is_directory(folder, ec) && fs::is_regular_file(folder / kMarker, ec);
+    // Through the engine's reader, which on a phone also sees the app's packaged assets.
+    return engine::isReadableFile(folder / kMarker);
 }
 
 // True when `path` lies inside `tree` (both made absolute and normal).
@@ -63,12 +64,19 @@ ContentFolderFound findContentFolder(const ContentFolderSearch& search) {
 
     std::error_code ec;
     fs::path executable = search.executable;
+#if !defined(WS_MOBILE)
+    // A phone has no executable file to look beside (and no /proc to ask): its data is packaged.
     if (executable.empty()) executable = fs::read_symlink("/proc/self/exe", ec);
+#endif
     const fs::path sourceData = search.sourceData.empty() ? fs::path(WS_CONTENT_DATA_DIR) : search.sourceData;
     const fs::path buildTree = search.buildTree.empty() ? fs::path(WS_BUILD_TREE_DIR) : search.buildTree;
     const fs::path installData = search.installData.empty() ? fs::path(WS_INSTALL_DATA_DIR) : search.installData;
 
     std::vector<std::pair<fs::path, std::string>> places;
+#if defined(WS_MOBILE)
+    // The tables travel in the app's package as data/..., which the platform's reader opens.
+    places.emplace_back(fs::path("data"), "the app's assets");
+#endif
     if (!executable.empty()) {
         const fs::path bin = executable.parent_path();
         places.emplace_back(bin / "data", "beside the executable");

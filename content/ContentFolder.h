@@ -8,6 +8,8 @@
 //   4. the install prefix's share/wildscope (<executable>/../share/wildscope, then the prefix the
 //      build was configured with),
 //   5. for an executable inside the build tree it was built in: the source tree's content/data.
+// The mobile build looks, after 1 and 2, in the app's packaged assets (data/, opened through the
+// platform's file reader) and never asks for the executable's path.
 // A folder named by 1 or 2 that does not hold the data is an error (nothing further is tried).
 // The folder used is logged once, and so is the error when none holds the data.
 #include <filesystem>

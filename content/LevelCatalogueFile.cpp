@@ -8,6 +8,7 @@
 
 #include "content/LevelTable.h"
 #include "engine/core/Log.h"
+#include "content/TableReading.h"
 
 namespace content {
 
@@ -142,11 +143,10 @@ LevelCatalogueResult parseLevelCatalogue(std::string_view text, std::string_view
 }
 
 LevelCatalogueResult loadLevelCatalogue(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail(fmt::format("{}: cannot be read", file.string()));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseLevelCatalogue(text.str(), file.string());
+    std::string error;
+    const std::optional<std::string> text = tables::readTableFile(file, error);
+    if (!text) return fail(error);
+    return parseLevelCatalogue(*text, file.string());
 }
 
 LevelCatalogueResult installLevelCatalogue() {

@@ -1,5 +1,7 @@
 #include "content/SpawnerTable.h"
 
+#include "content/TableReading.h"
+
 #include <cmath>
 #include <fmt/format.h>
 #include <fstream>
@@ -137,11 +139,10 @@ SpawnerTableResult parseSpawnerTable(std::string_view text, std::string_view fil
 }
 
 SpawnerTableResult loadSpawnerTable(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) return {std::nullopt, fmt::format("{}: cannot be read", file.string())};
-    std::stringstream text;
-    text << in.rdbuf();
-    return parseSpawnerTable(text.str(), file.string());
+    std::string error;
+    const std::optional<std::string> text = tables::readTableFile(file, error);
+    if (!text) return {std::nullopt, error};
+    return parseSpawnerTable(*text, file.string());
 }
 
 } // namespace content

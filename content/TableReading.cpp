@@ -6,34 +6,15 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Files.h"
+
 namespace content::tables {
 
 std::optional<std::string> readTableFile(const std::filesystem::path& file, std::string& error) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (!std::filesystem::exists(status)) {
-        error = fmt::format("{}: cannot be read (no such file)", file.string());
-        return std::nullopt;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        error = fmt::format("{}: cannot be read (it is not a file)", file.string());
-        return std::nullopt;
-    }
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec || size > kMaxTableBytes) {
-        error = ec ? fmt::format("{}: cannot be read ({})", file.string(), ec.message())
-                   : fmt::format("{}: cannot be read ({} bytes is more than a table may hold, {})", file.string(), size,
-                                 kMaxTableBytes);
-        return std::nullopt;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
-        error = fmt::format("{}: cannot be read", file.string());
-        return std::nullopt;
-    }
-    return std::move(text).str();
+    // Through the engine's reader: on a phone the tables sit in the app's package.
+    engine::FileRead read = engine::readWholeFile(file, kMaxTableBytes);
+    if (!read) error = std::move(read.error);
+    return std::move(read.bytes);
 }
 
 std::optional<toml::table> parseToml(std::string_view text, std::string_view fileName, std::string& error) {

@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "content/ContentFolder.h"
+#include "content/LevelTable.h"
+#include "engine/core/Files.h"
 
 using namespace content;
 
@@ -81,3 +83,36 @@ TEST_F(ContentFolderTest, ANamedFolderWithoutTheDataIsAnErrorNotASkip) {
 }
 
 } // namespace
+
+// On a phone the tables live in the app's package and only the platform's reader can open them:
+// every table read goes through the engine's reader, and the mobile build looks for the data in
+// the packaged assets (data/...) without asking for an executable path.
+TEST_F(ContentFolderTest, TablesAreReadThroughTheInstalledReaderAsFromAPackage) {
+    const fs::path shipped = dataFolder();
+    std::vector<std::string> asked;
+    // A package in memory: data/<name> holds the shipped file of that name.
+    auto packaged = [&](const fs::path& file) -> std::optional<fs::path> {
+        auto it = file.begin();
+        if (it == file.end() || *it != "data") return std::nullopt;
+        return shipped / file.filename();
+    };
+    engine::setFileReader({.read =
+                               [&](const fs::path& file, std::uintmax_t cap) {
+                                   asked.push_back(file.string());
+                                   const auto real = packaged(file);
+                                   return real ? engine::readFromFileSystem(*real, cap)
+                                               : engine::FileRead{std::nullopt, file.string() + ": cannot be read"};
+                               },
+                           .exists = [&](const fs::path& file) { return packaged(file).has_value(); }});
+    const auto table = loadLevelTable(fs::path("data") / "levels.toml");
+    EXPECT_TRUE(table.table.has_value()) << table.error;
+    EXPECT_EQ(asked, std::vector<std::string>{"data/levels.toml"});
+#if defined(WS_MOBILE)
+    ContentFolderSearch s = search();
+    s.executable.clear();
+    const ContentFolderFound found = findContentFolder(s);
+    EXPECT_EQ(found.folder, fs::path("data"));
+    EXPECT_EQ(found.source, "the app's assets");
+#endif
+    engine::setFileReader({});
+}
