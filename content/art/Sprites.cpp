@@ -41,11 +41,123 @@ float ticks(float x, float y) {
     return std::min(a, 1.0f);
 }
 
+// Distance from (x, y) to the segment a-b.
+float segmentDistance(float x, float y, float ax, float ay, float bx, float by) {
+    const float dx = bx - ax, dy = by - ay;
+    const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / std::max(dx * dx + dy * dy, 1e-6f), 0.0f, 1.0f);
+    const float px = ax + t * dx - x, py = ay + t * dy - y;
+    return std::sqrt(px * px + py * py);
+}
+float stroke(float x, float y, float ax, float ay, float bx, float by, float halfWidth) {
+    return segmentDistance(x, y, ax, ay, bx, by) <= halfWidth ? 1.0f : 0.0f;
+}
+float ringAt(float x, float y, float cx, float cy, float r, float halfWidth) {
+    const float d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
+    return std::abs(d - r) <= halfWidth ? 1.0f : 0.0f;
+}
+// A loudspeaker on the left half: the box and the cone.
+float speaker(float x, float y) {
+    float a = box(x, y, 0.12f, 0.38f, 0.3f, 0.62f);
+    if (x >= 0.3f && x <= 0.52f) {
+        const float spread = 0.12f + (x - 0.3f) / 0.22f * 0.24f; // the cone widens to the right
+        if (std::abs(y - 0.5f) <= spread) a = 1;
+    }
+    return a;
+}
+// Whether (x, y) lies inside the polygon (even-odd rule).
+bool insidePolygon(float x, float y, const std::vector<std::pair<float, float>>& p) {
+    bool inside = false;
+    for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+        const auto [xi, yi] = p[i];
+        const auto [xj, yj] = p[j];
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi + 1e-9f) + xi) inside = !inside;
+    }
+    return inside;
+}
+
+// The icons the menus and the hunt show beside their texts, white on clear (tinted by the widget).
+float icon(std::string_view name, float x, float y) {
+    const float w = 0.07f; // stroke half width
+    if (name == "lock") {
+        const bool body = box(x, y, 0.22f, 0.46f, 0.78f, 0.9f) > 0 && disc(x, y, 0.5f, 0.64f, 0.07f) == 0;
+        const bool shackle = y <= 0.46f && ringAt(x, y, 0.5f, 0.42f, 0.19f, w * 0.8f) > 0;
+        const bool legs = stroke(x, y, 0.31f, 0.42f, 0.31f, 0.48f, w * 0.8f) + stroke(x, y, 0.69f, 0.42f, 0.69f, 0.48f, w * 0.8f) > 0;
+        return body || shackle || legs ? 1.0f : 0.0f;
+    }
+    if (name == "tick") return std::max(stroke(x, y, 0.16f, 0.52f, 0.4f, 0.76f, w), stroke(x, y, 0.4f, 0.76f, 0.86f, 0.24f, w));
+    if (name == "close") return std::max(stroke(x, y, 0.22f, 0.22f, 0.78f, 0.78f, w), stroke(x, y, 0.78f, 0.22f, 0.22f, 0.78f, w));
+    if (name == "sound-on") {
+        float a = speaker(x, y);
+        if (x > 0.55f) a = std::max({a, ringAt(x, y, 0.5f, 0.5f, 0.17f, 0.04f), ringAt(x, y, 0.5f, 0.5f, 0.3f, 0.04f)});
+        return a;
+    }
+    if (name == "sound-off")
+        return std::max({speaker(x, y), stroke(x, y, 0.62f, 0.36f, 0.88f, 0.64f, 0.05f), stroke(x, y, 0.88f, 0.36f, 0.62f, 0.64f, 0.05f)});
+    if (name == "graphics-high" || name == "graphics-low") {
+        // A frame with a mountain and a sun; high adds a sparkle of detail.
+        float a = std::max({stroke(x, y, 0.1f, 0.18f, 0.9f, 0.18f, 0.04f), stroke(x, y, 0.1f, 0.82f, 0.9f, 0.82f, 0.04f),
+                            stroke(x, y, 0.1f, 0.18f, 0.1f, 0.82f, 0.04f), stroke(x, y, 0.9f, 0.18f, 0.9f, 0.82f, 0.04f)});
+        if (insidePolygon(x, y, {{0.14f, 0.8f}, {0.42f, 0.4f}, {0.58f, 0.62f}, {0.68f, 0.5f}, {0.86f, 0.8f}})) a = 1;
+        if (name == "graphics-high") {
+            a = std::max(a, disc(x, y, 0.7f, 0.33f, 0.08f));
+        } else {
+            a = std::max(a, ringAt(x, y, 0.7f, 0.33f, 0.07f, 0.025f));
+        }
+        return a;
+    }
+    if (name == "coin") {
+        return std::min(1.0f, disc(x, y, 0.5f, 0.5f, 0.44f) - ringAt(x, y, 0.5f, 0.5f, 0.33f, 0.035f) * 0.6f);
+    }
+    if (name == "clock") {
+        return std::max({ringAt(x, y, 0.5f, 0.5f, 0.38f, 0.06f), stroke(x, y, 0.5f, 0.5f, 0.5f, 0.26f, 0.05f),
+                         stroke(x, y, 0.5f, 0.5f, 0.68f, 0.58f, 0.05f)});
+    }
+    if (name == "target") {
+        return std::max({ringAt(x, y, 0.5f, 0.5f, 0.38f, 0.05f), ringAt(x, y, 0.5f, 0.5f, 0.2f, 0.05f), disc(x, y, 0.5f, 0.5f, 0.06f)});
+    }
+    if (name == "home") {
+        const bool roof = insidePolygon(x, y, {{0.1f, 0.5f}, {0.5f, 0.14f}, {0.9f, 0.5f}});
+        const bool walls = box(x, y, 0.22f, 0.48f, 0.78f, 0.88f) > 0 && box(x, y, 0.42f, 0.62f, 0.58f, 0.88f) == 0;
+        return roof || walls ? 1.0f : 0.0f;
+    }
+    if (name == "replay") {
+        const float angle = std::atan2(y - 0.5f, x - 0.5f);
+        float a = ringAt(x, y, 0.5f, 0.5f, 0.3f, 0.06f) * (angle > -2.4f || angle < -2.9f ? 1.0f : 0.0f);
+        if (insidePolygon(x, y, {{0.08f, 0.3f}, {0.36f, 0.3f}, {0.22f, 0.52f}})) a = 1;
+        return a;
+    }
+    if (name == "play" || name == "next") {
+        float a = insidePolygon(x, y, {{0.26f, 0.16f}, {0.8f, 0.5f}, {0.26f, 0.84f}}) ? 1.0f : 0.0f;
+        if (name == "next") a = std::max(insidePolygon(x, y, {{0.14f, 0.2f}, {0.56f, 0.5f}, {0.14f, 0.8f}}) ? 1.0f : 0.0f,
+                                          box(x, y, 0.64f, 0.2f, 0.78f, 0.8f));
+        return a;
+    }
+    if (name == "pause") return std::max(box(x, y, 0.24f, 0.18f, 0.42f, 0.82f), box(x, y, 0.58f, 0.18f, 0.76f, 0.82f));
+    if (name == "star") {
+        std::vector<std::pair<float, float>> points;
+        for (int i = 0; i < 10; ++i) {
+            const float r = i % 2 == 0 ? 0.44f : 0.18f, t = -1.5707963f + float(i) * 0.6283185f;
+            points.emplace_back(0.5f + r * std::cos(t), 0.53f + r * std::sin(t));
+        }
+        return insidePolygon(x, y, points) ? 1.0f : 0.0f;
+    }
+    if (name == "settings") {
+        // A gear: a toothed ring round a hole.
+        const float dx = x - 0.5f, dy = y - 0.5f, r = std::sqrt(dx * dx + dy * dy);
+        const float tooth = std::cos(std::atan2(dy, dx) * 8) > 0.3f ? 0.42f : 0.33f;
+        return r <= tooth && r >= 0.14f ? 1.0f : 0.0f;
+    }
+    return -1;
+}
+
 } // namespace
 
 const std::vector<std::string_view>& spriteNames() {
-    static const std::vector<std::string_view> names{"crosshair", "crosshair-detected", "scope", "bullet", "round",
-                                                     "ring", "fire", "button", "zoom-handle", "dot"};
+    static const std::vector<std::string_view> names{
+        "crosshair", "crosshair-detected", "scope", "bullet", "round", "ring", "fire", "button", "zoom-handle", "dot",
+        // icons
+        "lock", "tick", "close", "sound-on", "sound-off", "graphics-high", "graphics-low", "coin", "clock", "target",
+        "home", "replay", "next", "play", "pause", "star", "settings"};
     return names;
 }
 
@@ -114,6 +226,7 @@ engine::SpriteImage makeSprite(std::string_view name) {
             return grip ? 0.45f : 1.0f;
         });
     if (name == "dot") return paint(32, 32, [](float x, float y) { return disc(x, y, 0.5f, 0.5f, 0.45f); });
+    if (icon(name, 0.5f, 0.5f) >= 0) return paint(64, 64, [name](float x, float y) { return icon(name, x, y); });
     engine::logError("art: no sprite named \"{}\"", name);
     return {};
 }

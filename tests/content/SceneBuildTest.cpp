@@ -8,7 +8,9 @@
 
 #include "content/LevelTable.h"
 #include "content/Scenes.h"
+#include "content/art/Sprites.h"
 #include "content/scenes/HuntScene.h"
+#include "engine/ui/Widgets.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/state/GameManager.h"
@@ -45,6 +47,30 @@ TEST_F(SceneBuildTest, EverySceneBuildsWithoutErrorsOrMissingReferences) {
         for (const auto& line : log.lines) EXPECT_NE(line.level, engine::LogLevel::Error) << name << ": " << line.text;
         EXPECT_TRUE(engine->activeScene().checkReferences().empty()) << name;
         engine->run(3, 1.0f / 60);
+    }
+}
+
+// A sprite a widget names but nobody makes draws as a flat square: every name a scene uses must
+// be one the game's art makes.
+TEST_F(SceneBuildTest, EverySpriteASceneNamesIsMade) {
+    const auto& made = art::spriteNames();
+    auto check = [&](const std::string& scene, const engine::GameObject& o, const std::string& sprite) {
+        if (sprite.empty()) return;
+        EXPECT_NE(std::find(made.begin(), made.end(), sprite), made.end())
+            << scene << ": " << o.path() << " names the sprite \"" << sprite << "\", which is never made";
+    };
+    for (int i = 0; i < engine->sceneCount(); ++i) {
+        const std::string name = engine->sceneName(i);
+        ASSERT_TRUE(engine->loadScene(name, true)) << name;
+        engine->run(2, 1.0f / 60); // panels that fill themselves in at start
+        for (engine::GameObject* o : engine->activeScene().allObjects()) {
+            for (const engine::Image* image : o->getComponents<engine::Image>()) check(name, *o, image->sprite());
+            for (const engine::Slider* slider : o->getComponents<engine::Slider>()) {
+                check(name, *o, slider->desc().backgroundSprite);
+                check(name, *o, slider->desc().fillSprite);
+                check(name, *o, slider->desc().handleSprite);
+            }
+        }
     }
 }
 

@@ -264,6 +264,25 @@ TEST(ArtSprites, ShapesWhereTheHuntExpectsThem) {
     EXPECT_EQ(alpha("crosshair", 0.5f, 0.42f), 0);
     EXPECT_EQ(alpha("crosshair", 0.5f, 0.2f), 255);
     EXPECT_EQ(alpha("crosshair", 0.2f, 0.2f), 0);
+    // Icons: drawn (some cover, the corners are clear) and each its own shape.
+    std::vector<std::vector<uint8_t>> seen;
+    for (const char* name : {"lock", "tick", "close", "sound-on", "sound-off", "graphics-high", "graphics-low", "coin",
+                             "clock", "target", "home", "replay", "next", "play", "pause", "star", "settings"}) {
+        const SpriteImage* img = registry.find(name);
+        ASSERT_NE(img, nullptr) << name;
+        int covered = 0;
+        for (size_t i = 3; i < img->rgba.size(); i += 4) covered += img->rgba[i] > 128 ? 1 : 0;
+        const int pixels = img->width * img->height;
+        EXPECT_GT(covered, pixels / 20) << name;
+        EXPECT_LT(covered, pixels * 3 / 4) << name;
+        EXPECT_EQ(alpha(name, 0.01f, 0.01f), 0) << name;
+        for (const auto& other : seen) EXPECT_NE(other, img->rgba) << name << " looks like another icon";
+        seen.push_back(img->rgba);
+    }
+    // The ones a player must tell apart at a glance.
+    EXPECT_GT(alpha("sound-on", 0.8f, 0.5f), 128);  // the sound waves
+    EXPECT_GT(alpha("sound-off", 0.75f, 0.5f), 128); // the cross where the waves were
+    EXPECT_EQ(alpha("lock", 0.5f, 0.64f), 0);        // the keyhole
     testing_support::LogCapture log;
     EXPECT_EQ(art::makeSprite("nothing").width, 0);
     EXPECT_TRUE(log.contains("nothing"));
