@@ -1,6 +1,7 @@
 #include "content/art/Gear.h"
 
 #include <algorithm>
+#include <fmt/format.h>
 #include <array>
 #include <string>
 #include <tuple>
@@ -169,10 +170,14 @@ engine::GameObject& buildBullet(engine::Scene& scene, engine::Transform* parent)
 }
 
 engine::GameObject& buildPickup(engine::Scene& scene, engine::Transform* parent) {
-    const Vec4 paint{0.62f, 0.12f, 0.10f, 1}, trim{0.12f, 0.12f, 0.13f, 1}, chrome{0.75f, 0.76f, 0.78f, 1};
+    return buildPickup(scene, parent, kPickupPaint);
+}
+
+engine::GameObject& buildPickup(engine::Scene& scene, engine::Transform* parent, Vec4 paint) {
+    const Vec4 trim{0.12f, 0.12f, 0.13f, 1}, chrome{0.75f, 0.76f, 0.78f, 1};
     engine::GameObject& root = scene.createObject("Pickup", parent);
-    const float wheelR = 0.42f;
-    const MeshPtr& body = cached("pickup body", [&] {
+    const float wheelR = kPickupWheelRadius;
+    const MeshPtr& body = cached(fmt::format("pickup body {} {} {}", paint.r, paint.g, paint.b), [&] {
         MeshBuilder b(true);
         b.box({1.9f, 0.5f, 5.2f}, place({0, 0.75f, 0}), paint);           // chassis and lower body
         b.box({1.8f, 0.75f, 1.9f}, place({0, 1.35f, 0.25f}), paint);      // cabin

@@ -51,6 +51,11 @@ std::vector<std::shared_ptr<engine::AnimationClip>> rifleClips();
 
 engine::GameObject& buildBullet(engine::Scene& scene, engine::Transform* parent = nullptr);
 
+inline constexpr engine::Vec4 kPickupPaint{0.62f, 0.12f, 0.10f, 1};
+inline constexpr float kPickupWheelRadius = 0.42f; // the wheels' axles stand this high at rest
+
 engine::GameObject& buildPickup(engine::Scene& scene, engine::Transform* parent = nullptr);
+// The same with its body in another paint (meshes are shared per paint).
+engine::GameObject& buildPickup(engine::Scene& scene, engine::Transform* parent, engine::Vec4 paint);
 
 } // namespace art

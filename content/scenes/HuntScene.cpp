@@ -17,6 +17,7 @@
 #include "content/scenes/HuntHud.h"
 #include "content/scenes/HuntSpawners.h"
 #include "content/scenes/HuntUi.h"
+#include "content/scenes/HuntVehicle.h"
 #include "content/scenes/HuntWeather.h"
 #include "content/scenes/Models.h"
 #include "content/art/Gear.h"
@@ -623,6 +624,7 @@ void buildHuntScene(engine::SceneBuild& build, const Environment& environment) {
         buildHuntSpawners(scene, state->environment, state->layout);
         if (auto* setup = state->controller->gameObject().getComponent<game::HuntLevelSetup>()) setup->routes = state->routeGroups;
     });
+    build.step([&scene, state] { buildHuntVehicle(scene, state->environment); });
     build.step([&scene, state] {
         auto& nav = scene.engine().subsystem<engine::NavMeshWorld>();
         nav.build(scene, engine::NavBakeSettings{.cellSize = 1.0f, .cellHeight = 0.2f, .agentRadius = 0.6f});

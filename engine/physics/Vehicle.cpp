@@ -127,9 +127,12 @@ void WorldImpl::applyWheelInputs(BodySlot& body, float seconds) {
     btRaycastVehicle& v = *body.vehicle;
     btRigidBody& chassis = *body.body;
     const float mass = body.rigidbody->mass();
-    int grounded = 0;
+    int grounded = 0, brakedGrounded = 0;
     for (ColliderSlot* w : body.wheels)
-        if (w->wheelIndex >= 0 && w->wheelGrounded) ++grounded;
+        if (w->wheelIndex >= 0 && w->wheelGrounded) {
+            ++grounded;
+            if (wheelOf(*w).brakeTorque() > 0) ++brakedGrounded;
+        }
     for (ColliderSlot* w : body.wheels) {
         if (w->wheelIndex < 0) continue;
         const WheelCollider& wheel = wheelOf(*w);
@@ -149,7 +152,11 @@ void WorldImpl::applyWheelInputs(BodySlot& body, float seconds) {
         // Bullet's tyre impulses only cancel the speed a step has already gained, so a body standing
         // on a slope creeps downhill by what gravity adds during the next step. A grounded wheel
         // that is nearly still therefore also pushes back against its share of the downhill pull:
-        // sideways always (up to its grip), along its heading when braked (up to its brake).
+        // sideways always (up to its grip), along its heading when braked (up to its brake). Along
+        // the heading the braked wheels hold the whole body between them, as a braked rear axle
+        // holds a parked car with free front wheels. The sideways hold acts level with the centre of
+        // mass, above the contact patch: pushed at the patches, far below it, it would roll the body
+        // on its springs, and the body would walk sideways down a slope a few centimetres a second.
         if (grounded == 0 || !w->wheelGrounded || chassis.getInvMass() == 0) continue;
         const btVector3 normal = info.m_raycastInfo.m_contactNormalWS;
         btVector3 forward = normal.cross(info.m_raycastInfo.m_wheelAxleWS);
@@ -159,14 +166,15 @@ void WorldImpl::applyWheelInputs(BodySlot& body, float seconds) {
         const btVector3 at = info.m_raycastInfo.m_contactPointWS - chassis.getCenterOfMassPosition();
         const btVector3 slip = chassis.getVelocityInLocalPoint(at);
         const btVector3 pull = chassis.getGravity() * (mass / static_cast<float>(grounded));
-        btVector3 hold(0, 0, 0);
         if (std::abs(slip.dot(side)) < 0.5f) {
             const float grip = wheel.settings().friction * std::abs(pull.dot(normal));
-            hold += side * std::clamp(-pull.dot(side), -grip, grip);
+            // Level with the centre of mass: see above.
+            chassis.applyForce(side * std::clamp(-pull.dot(side), -grip, grip), at - normal * at.dot(normal));
         }
-        if (brakeForce > 0 && std::abs(slip.dot(forward)) < 0.5f)
-            hold += forward * std::clamp(-pull.dot(forward), -brakeForce, brakeForce);
-        chassis.applyForce(hold, at);
+        if (brakeForce > 0 && brakedGrounded > 0 && std::abs(slip.dot(forward)) < 0.5f) {
+            const btVector3 share = chassis.getGravity() * (mass / static_cast<float>(brakedGrounded));
+            chassis.applyForce(forward * std::clamp(-share.dot(forward), -brakeForce, brakeForce), at);
+        }
     }
     if (body.inBulletWorld && chassis.getInvMass() > 0) v.updateVehicle(seconds);
 }

@@ -49,6 +49,7 @@ engine::Rigidbody* car::body() { return gameObject().getComponent<engine::Rigidb
 
 void car::BtnSwitchCame() {
     isCameSwitchCall = true;
+    m_tapPending = true;
     invoke("invoking", 0.001f);
 }
 
@@ -95,6 +96,10 @@ void car::CameraSwitch() {
         if (i >= views) i = 0;
         if (engine::GameObject* view = cams[static_cast<size_t>(i)].get()) view->setActive(true);
         setShown(hands, i == 1);
+        if (m_tapPending) {
+            isCameSwitchCall = false;
+            m_tapPending = false;
+        }
     }
     if (i == 1)
         if (engine::GameObject* cab = cams[1].get())

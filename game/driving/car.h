@@ -68,6 +68,9 @@ public:
     void BreakeUp() { ISBtnPressed = false; }
     void CameDown() { isCameSwitchCall = true; }
     void CameUp() { isCameSwitchCall = false; }
+    // A tap on the view button: one view on. (The switch it causes also ends the request, so a
+    // tap that lands after the frame's clock has moved, or while the game clock stands still,
+    // still steps one view only.)
     void BtnSwitchCame();
     void invoking() { isCameSwitchCall = false; }
 
@@ -90,6 +93,7 @@ private:
     float travelSign();
 
     float m_frontSteer = 0;
+    bool m_tapPending = false;
     bool m_warnedViews = false;
     bool m_warnedLights = false;
 };

@@ -13,6 +13,7 @@ inline constexpr std::string_view LevelUnlock = "LevelUnlock"; // highest level 
 inline constexpr std::string_view Weapons = "Weapons";         // equipped rifle index; also the owned-rifle prefix
 inline constexpr std::string_view WeaponItem = "Weapon";       // default prefix of the generic item selector
 inline constexpr std::string_view Car = "Car";                 // owned-vehicle prefix
+inline constexpr std::string_view SelectedCar = "SelectedCar"; // the owned vehicle the garage chose for the hunts
 inline constexpr std::string_view FirstTime = "fIRSTtIMEEE";   // 1 once the first hunt scene has run
 
 // Menus and level selection.

@@ -1,5 +1,7 @@
 #include "tools/sim/HuntDriver.h"
 
+#include "tools/sim/DriveBot.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -210,8 +212,14 @@ LevelRun HuntBot::play(float maxGameSeconds) {
     LevelRun run;
     run.level = game::GameManager::Instance().CurrentLevelNumber;
     m_driver.frames(5);
-    if (!m_driver.tapNamed("PlayButton")) {
+    // A hunt already under way (its play button pressed) is played on from where it stands.
+    if (!m_driver.tapNamed("PlayButton") && !shown(e, "PlayScreen")) {
         run.note = "no play button";
+        return run;
+    }
+    // Where the hunter sets out beside the pickup, he drives to his stand first.
+    if (DriveBot drive(m_driver); drive.hasDrive() && !drive.driveToStand()) {
+        run.note = "drive: " + drive.note();
         return run;
     }
     const double started = e.clock().time();

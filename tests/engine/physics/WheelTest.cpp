@@ -157,6 +157,32 @@ TEST_F(WheelTest, BrakesToAStopOnASlopeAndHolds) {
     EXPECT_GT(c.forwardSpeed(), 1.0f);
 }
 
+// Parked across or along a slope with the rear wheels braked and the front ones free, as a
+// rear-wheel-drive pickup on its parking brake: it stays put (the braked axle holds the whole body,
+// and the holding force does not rock it on its springs until it walks sideways).
+struct ParkCase {
+    const char* what;
+    Vec3 tiltDegrees;
+};
+class WheelParkTest : public WheelTest, public ::testing::WithParamInterface<ParkCase> {};
+
+TEST_P(WheelParkTest, ABrakedRearAxleHoldsTheCarOnASlope) {
+    const Quat tilt = quatFromEulerDegrees(GetParam().tiltDegrees);
+    GameObject& slope = box("Slope", tilt * Vec3(0, -0.5f, 0), Vec3(200, 1, 200));
+    slope.transform().setRotation(tilt);
+    Car c = car(Vec3(0), tilt * quatFromEulerDegrees({0, 35, 0}));
+    for (WheelCollider* w : c.rear()) w->setBrakeTorque(1000);
+    frames(100);
+    const Vec3 parked = c.root->transform().position();
+    frames(250); // 5 s
+    EXPECT_LT(glm::length(c.root->transform().position() - parked), 0.03f);
+    EXPECT_LT(glm::length(c.body->velocity()), 0.05f);
+}
+INSTANTIATE_TEST_SUITE_P(Slopes, WheelParkTest,
+                         ::testing::Values(ParkCase{"across", {0, 0, 12}}, ParkCase{"along", {12, 0, 0}},
+                                           ParkCase{"diagonal", {8, 0, 8}}),
+                         [](const auto& param) { return std::string(param.param.what); });
+
 TEST_F(WheelTest, AKinematicChassisStaysWhereItIs) {
     floor();
     Car c = car();
