@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/state/GameManager.h"
+#include "game/state/GameReset.h"
 #include "game/state/SavedKeys.h"
 #include "support/LogCapture.h"
 
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(DrivingSceneTest, HuntScenesBuildCleanWithAVehicleInTheGarage) {
-    game::GameManager::ResetForTests();
+    game::resetProcess();
     auto prefs = engine::makeMemoryPrefStore();
     prefs->setInt(game::SavedKeys::carOwned(1), 1);
     prefs->setInt(game::SavedKeys::SelectedCar, 1);
@@ -86,7 +87,7 @@ TEST(DrivingSceneTest, HuntScenesBuildCleanWithAVehicleInTheGarage) {
     std::filesystem::create_directories(folder);
     {
         engine::Engine e(engine::EngineDesc{.dataFolder = folder, .prefs = prefs.get()});
-        content::registerGame(e);
+        ASSERT_TRUE(content::registerGame(e));
         for (const char* scene : {"DemoScene", "DemoScene 1", "DemoScene 2"}) {
             testing_support::LogCapture log;
             ASSERT_TRUE(e.loadScene(scene, true)) << scene;
@@ -96,7 +97,7 @@ TEST(DrivingSceneTest, HuntScenesBuildCleanWithAVehicleInTheGarage) {
         }
     }
     std::filesystem::remove_all(folder);
-    game::GameManager::ResetForTests();
+    game::resetProcess();
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "game/driving/SelectCharStyled.h"
 #include "game/driving/car.h"
 #include "game/state/GameManager.h"
+#include "game/state/GameReset.h"
 #include "game/state/SavedKeys.h"
 #include "tools/sim/DriveBot.h"
 #include "tools/sim/HuntDriver.h"
@@ -32,8 +33,7 @@ namespace {
 class DriveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        game::GameManager::ResetForTests();
-        game::SelectCharStyled::resetForTests();
+        game::resetProcess();
         folder = std::filesystem::temp_directory_path() /
                  ("ws-drive-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(folder);
@@ -42,13 +42,13 @@ protected:
         eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 3, .prefs = prefs.get()});
         audio = &eng->subsystem<AudioSystem>().emplaceBackend<RecordingAudioBackend>();
         services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
-        content::registerGame(*eng);
+        ASSERT_TRUE(content::registerGame(*eng));
     }
     void TearDown() override {
         driver.reset();
         eng.reset();
         std::filesystem::remove_all(folder);
-        game::GameManager::ResetForTests();
+        game::resetProcess();
     }
 
     sim::HuntDriver& startLevel(int level, const char* scene) {
