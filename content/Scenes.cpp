@@ -4,6 +4,7 @@
 #include "content/scenes/HuntScene.h"
 #include "content/scenes/LodgeScene.h"
 #include "content/scenes/MenuScene.h"
+#include "content/scenes/PickerScenes.h"
 
 namespace content {
 
@@ -24,6 +25,8 @@ bool registerGame(engine::Engine& engine) {
     registerLodgePrefabs(engine);
     engine.registerScene(kLodgeScene, [](engine::SceneBuild& b) { buildLodgeScene(b); });
     engine.registerScene(kShowcaseScene, [](engine::SceneBuild& b) { buildShowcaseScene(b); });
+    // The hunter's pickers last, so every earlier build position stays where it was.
+    registerPickerScenes(engine);
     return true;
 }
 

@@ -7,6 +7,8 @@
 //   5. the build step
 #include "content/scenes/HuntVehicle.h"
 
+#include "content/scenes/HuntHunter.h"
+
 #include <cmath>
 #include <stdexcept>
 
@@ -94,6 +96,12 @@ std::shared_ptr<const engine::AudioClip> skidClip() {
         return engine::AudioClip::create({.name = "pickupSkid", .sampleRate = rate, .samples16 = std::move(samples)});
     }();
     return clip;
+}
+
+GameObject* findNamed(Scene& scene, std::string_view name) {
+    for (GameObject* o : scene.allObjects())
+        if (o->name() == name) return o;
+    return nullptr;
 }
 
 int zoneLayer() {
@@ -275,9 +283,9 @@ PickupParts buildPickupRig(Scene& scene, const VehicleEntry& v, int hunter, Game
     }
 
     // The driver: the hunter the player picked, in the right-hand seat, his hands on the wheel.
-    GameObject& driver = art::buildHunter(scene, hunter, &root.transform(), true);
-    driver.setName("Driver");
+    GameObject& driver = scene.createObject("Driver", &root.transform());
     driver.transform().setLocalPosition({0.4f, 1.0f, 0.0f});
+    art::buildHunter(scene, hunter, &driver.transform(), true);
     if (steering) {
         GameObject& hands = scene.createObject("Hands", &steering->gameObject().transform());
         engine::MeshBuilder b(true);
@@ -351,12 +359,6 @@ DriveWidgets buildDriveWidgets(Scene& scene, Transform* playScreen) {
     return w;
 }
 
-GameObject* findNamed(Scene& scene, std::string_view name) {
-    for (GameObject* o : scene.allObjects())
-        if (o->name() == name) return o;
-    return nullptr;
-}
-
 } // namespace
 
 // ---- 5. the build step -------------------------------------------------------------------------------
@@ -365,6 +367,8 @@ void buildHuntVehicle(Scene& scene, const Environment& environment) {
     auto loaded = loadDrivingTable(dataFolder() / "driving.toml");
     if (!loaded) throw std::runtime_error(loaded.error);
     auto table = std::make_shared<const DrivingTable>(std::move(*loaded.table));
+    // Every hunt shows the picked hunter where he stands, and in the kill camera's wide shot.
+    if (GameObject* rifleman = findNamed(scene, "Player")) buildHuntHunter(scene, *rifleman);
     bool any = false;
     for (const DriveEntry& d : table->drives) any = any || (d.level >= environment.firstLevel && d.level <= environment.lastLevel);
     if (!any) return;

@@ -9,6 +9,7 @@
 #include "content/LevelTable.h"
 #include "content/RifleTable.h"
 #include "content/art/Gear.h"
+#include "content/scenes/Garage.h"
 #include "content/scenes/Models.h"
 #include "content/scenes/Sounds.h"
 #include "content/scenes/Widgets.h"
@@ -23,7 +24,6 @@
 #include "game/menus/SoundManager.h"
 #include "game/menus/SoundSetting.h"
 #include "game/menus/levelSelectionSInglePage.h"
-#include "game/menus/Turntable.h"
 #include "game/menus/vehicleSelection.h"
 
 namespace content {
@@ -284,7 +284,6 @@ void buildMenuScene(engine::SceneBuild& build) {
         sun.transform().setEulerAngles({35, 20, 0});
         sun.addComponent<engine::Light>();
         GameObject& stage = scene.createObject("RifleStage");
-        stage.addComponent<game::Turntable>();
         addSounds(scene);
 
         GameObject& canvasObject = scene.createObject("MenuCanvas");
@@ -350,6 +349,8 @@ void buildMenuScene(engine::SceneBuild& build) {
         buildLevelSelection(scene, root, menu, loading);
         buildShop(scene, root, menu, rifleList, &stage.transform());
         buildSettings(scene, root, menu);
+        buildMenuShowcase(scene, root, menu, camera, stage);
+        buildGarage(scene, root, menu);
 
         // The player's name, asked for on the first start.
         GameObject& profile = panel(scene, root, "UserProfilePannel", {0.03f, 0.05f, 0.04f, 0.95f});
