@@ -35,6 +35,21 @@ validate-levels:
 	cmake --build --preset release --target wildscope-sim -j $(JOBS)
 	ctest --preset release -R level_validator
 
+# Every fuzz target of fuzz/ for FUZZ_SECONDS each (clang's libFuzzer, sanitizers on), from seeds
+# made of the real files; prints the executions per target.
+FUZZ_SECONDS ?= 20
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz --target fuzz_all -j $(JOBS)
+	bash scripts/fuzz.sh build/fuzz $(FUZZ_SECONDS)
+
+# The preference store killed with SIGKILL at random moments, CRASH_ROUNDS times (CI runs 200).
+CRASH_ROUNDS ?= 2000
+crash-test: deps
+	cmake --preset debug
+	cmake --build --preset debug --target engine_prefs_crash_test -j $(JOBS)
+	WILDSCOPE_CRASH_ROUNDS=$(CRASH_ROUNDS) ./build/debug/tests/engine/prefs/engine_prefs_crash_test
+
 bench: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)

@@ -292,6 +292,17 @@ CacheRead readCacheFile(const std::filesystem::path& file, uint64_t contentHash,
     return readCacheBytes(bytes.data(), bytes.size(), contentHash, scene, out, whyNot);
 }
 
+uint64_t cacheFileChecksum(const unsigned char* file, size_t size) {
+    if (size < kHeaderSize) return 0;
+    return fileChecksum(file, kHeaderSize, file + kHeaderSize, size - kHeaderSize);
+}
+
+void signCacheFile(unsigned char* file, size_t size) {
+    if (size < kHeaderSize) return;
+    const uint64_t checksum = cacheFileChecksum(file, size);
+    std::memcpy(file + kChecksumOffset, &checksum, sizeof checksum);
+}
+
 CacheRead readCacheBytes(const unsigned char* data, size_t size, uint64_t contentHash, const NavBuildInput& scene,
                          BakedMesh& out, std::string& whyNot) {
     Reader r(data, size);

@@ -109,6 +109,9 @@ bool checkTileData(const unsigned char* data, size_t size, const CacheGrid& grid
             return false;
         }
         const int corners = poly.vertCount + detail.vertCount;
+        // Detour finds the nearest point of a polygon on its detail triangles' boundary edges and
+        // reads through a null pointer when there are none.
+        bool boundary = false;
         for (unsigned t = 0; t < detail.triCount; ++t) {
             const unsigned char* tri = &detailTris[(static_cast<size_t>(detail.triBase) + t) * 4];
             if (tri[0] >= corners || tri[1] >= corners || tri[2] >= corners) {
@@ -116,6 +119,12 @@ bool checkTileData(const unsigned char* data, size_t size, const CacheGrid& grid
                                      h.y, p);
                 return false;
             }
+            for (int edge = 0; edge < 3; ++edge)
+                boundary = boundary || (dtGetDetailTriEdgeFlags(tri[3], edge) & DT_DETAIL_EDGE_BOUNDARY) != 0;
+        }
+        if (!boundary) {
+            whyNot = fmt::format("tile ({}, {}) polygon {} has no detail triangle on its edge", h.x, h.y, p);
+            return false;
         }
     }
     for (int n = 0; n < h.bvNodeCount; ++n) {

@@ -69,6 +69,11 @@ enum class CacheRead { Loaded, Missing, Corrupt };
 // settings, and every index its tiles hold.
 CacheRead readCacheFile(const std::filesystem::path& file, uint64_t contentHash, const NavBuildInput& scene,
                         BakedMesh& out, std::string& whyNot);
+// The checksum a cache file's header must hold for the rest of its bytes; for tests and fuzzing
+// that change a file and want the deeper checks to see it. 0 when `size` is short of a header.
+uint64_t cacheFileChecksum(const unsigned char* file, size_t size);
+// Writes that checksum into the file's header (nothing when it is short of a header).
+void signCacheFile(unsigned char* file, size_t size);
 // The same checks over bytes already in memory.
 CacheRead readCacheBytes(const unsigned char* data, size_t size, uint64_t contentHash, const NavBuildInput& scene,
                          BakedMesh& out, std::string& whyNot);

@@ -75,10 +75,20 @@ Fault faultOf(int rc) {
     switch (rc & 0xff) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+    case SQLITE_TOOBIG: // a row bigger than SQLite reads: the bytes say so
         return Fault::Unusable;
     default:
         return Fault::Unavailable;
     }
+}
+
+// The same, with SQLite's message: a plain SQLITE_ERROR is a verdict when the header announces a
+// file format this SQLite cannot read.
+Fault faultOf(sqlite3* db, int rc) {
+    if ((rc & 0xff) == SQLITE_ERROR && db && std::string_view(sqlite3_errmsg(db)) == "unsupported file format")
+        return Fault::Unusable;
+    return faultOf(rc);
 }
 
 std::string describe(sqlite3* db, int rc) {
@@ -86,7 +96,7 @@ std::string describe(sqlite3* db, int rc) {
 }
 
 Failure failure(sqlite3* db, int rc, std::string_view what) {
-    return Failure{faultOf(rc), fmt::format("{}: {}", what, describe(db, rc))};
+    return Failure{faultOf(db, rc), fmt::format("{}: {}", what, describe(db, rc))};
 }
 
 int prepare(sqlite3* db, std::string_view sql, Statement& out, unsigned flags = 0) {

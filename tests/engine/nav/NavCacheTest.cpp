@@ -20,7 +20,6 @@ namespace {
 using namespace nav_test;
 namespace fs = std::filesystem;
 
-constexpr size_t kChecksumOffset = 32; // magic 8, version 4, tiles 4, content hash 8, payload size 8
 constexpr size_t kHeaderSize = 72;
 constexpr size_t kMaxTilesOffset = 60;
 constexpr size_t kMaxPolysOffset = 64;
@@ -36,15 +35,7 @@ void writeAll(const fs::path& file, const std::vector<unsigned char>& bytes) {
 }
 
 // As an attacker would: the checksum made to match whatever was changed.
-void resign(std::vector<unsigned char>& bytes) {
-    std::vector<unsigned char> header(bytes.begin(), bytes.begin() + kHeaderSize);
-    std::memset(header.data() + kChecksumOffset, 0, 8);
-    nav::Hasher sum;
-    sum.bytes(header.data(), header.size());
-    sum.bytes(bytes.data() + kHeaderSize, bytes.size() - kHeaderSize);
-    const uint64_t checksum = sum.result();
-    std::memcpy(bytes.data() + kChecksumOffset, &checksum, 8);
-}
+void resign(std::vector<unsigned char>& bytes) { nav::signCacheFile(bytes.data(), bytes.size()); }
 
 template <class T> void poke(std::vector<unsigned char>& bytes, size_t offset, T value) {
     std::memcpy(bytes.data() + offset, &value, sizeof value);
@@ -165,6 +156,8 @@ TEST_F(NavCacheFileTest, TilesWithIndicesOutOfRangeAreRefusedBeforeDetourSeesThe
          [&](auto& b) { poke<unsigned int>(b, detail + offsetof(dtPolyDetail, vertBase), 1u << 30); }},
         {"detail triangles beyond the tile",
          [&](auto& b) { poke<unsigned int>(b, detail + offsetof(dtPolyDetail, triBase), static_cast<unsigned>(header.detailTriCount)); }},
+        {"polygon without detail triangles",
+         [&](auto& b) { poke<unsigned char>(b, detail + offsetof(dtPolyDetail, triCount), 0); }},
         {"tile outside the grid", [&](auto& b) { poke<int>(b, kFirstTile + offsetof(dtMeshHeader, x), 500); }},
         {"no room for links", [&](auto& b) { poke<int>(b, kFirstTile + offsetof(dtMeshHeader, maxLinkCount), 0); }},
         {"vertex not a number", [&](auto& b) { poke<float>(b, kFirstTile + align4(sizeof(dtMeshHeader)), std::nanf("")); }},

@@ -4,7 +4,11 @@
 // acknowledged write, and nothing that was never written.
 //
 // The writes follow a fixed sequence (sets of both types, type changes, deletes, the odd delete
-// of everything), also applied to a memory store that serves as the model.
+// of everything), also applied to a memory store that serves as the model. In every third round a
+// second process opens the store while the writer runs, as a second copy of the game would; it
+// must never disturb the file. After each round the file must pass SQLite's integrity check.
+//
+// 200 rounds in CI; WILDSCOPE_CRASH_ROUNDS sets another count (`make crash-test` runs 2,000).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,6 +17,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -29,7 +35,13 @@ namespace {
 namespace fs = std::filesystem;
 using engine::PrefStore;
 
-constexpr int kRounds = 200;
+constexpr int kDefaultRounds = 200;
+
+int roundCount() {
+    const char* text = std::getenv("WILDSCOPE_CRASH_ROUNDS");
+    const int rounds = text ? std::atoi(text) : 0;
+    return rounds > 0 ? rounds : kDefaultRounds;
+}
 constexpr int kMaxAcksBeforeKill = 12;   // the kill comes after 0..this many acknowledged writes,
 constexpr int kMaxExtraDelayUs = 3000;   // plus 0..this many microseconds
 constexpr std::uint32_t kSeed = 20240611;
@@ -54,6 +66,14 @@ bool applyWrite(PrefStore& store, int index) {
         const auto ack = static_cast<std::uint32_t>(index);
         if (write(ackFd, &ack, sizeof ack) != static_cast<ssize_t>(sizeof ack)) _exit(4);
     }
+}
+
+// The second copy: opens the store while the writer runs, reads, closes. Never returns.
+[[noreturn]] void runSecondOpener(const fs::path& folder) {
+    engine::setLogSink([](engine::LogLevel, std::string_view) {});
+    auto store = engine::openSqlitePrefStore({.folder = folder, .busyTimeoutMs = 200});
+    (void)store->hasKey(keyName(0));
+    _exit(store->canSave() ? 0 : 10);
 }
 
 // First difference between the two stores over keys k0..k<lastIndex>, or "" when they agree.
@@ -97,8 +117,11 @@ TEST(PrefStoreCrash, EveryAcknowledgedWriteSurvivesSigkill) {
     int applied = 0; // writes in the store (and in the model) so far
     int kills = 0;
     int inFlightCommitted = 0; // kills that landed after a commit, before its acknowledgement
+    long long writesChecked = 0; // acknowledged writes whose keys were compared after a kill
+    int secondOpeners = 0, secondOpenersUnsaved = 0;
+    const int rounds = roundCount();
 
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round) + " (seed " + std::to_string(kSeed) + ")");
         const int acksBeforeKill = static_cast<int>(random() % (kMaxAcksBeforeKill + 1));
         const int extraDelayUs = static_cast<int>(random() % (kMaxExtraDelayUs + 1));
@@ -113,6 +136,12 @@ TEST(PrefStoreCrash, EveryAcknowledgedWriteSurvivesSigkill) {
             runWriter(folder.path(), applied, fds[1]);
         }
         close(fds[1]);
+        pid_t second = -1;
+        if (round % 3 == 2) {
+            second = fork();
+            ASSERT_GE(second, 0);
+            if (second == 0) runSecondOpener(folder.path());
+        }
 
         int acknowledged = applied;
         bool inOrder = true;
@@ -136,6 +165,15 @@ TEST(PrefStoreCrash, EveryAcknowledgedWriteSurvivesSigkill) {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the writer stopped on its own with status " << status;
         ++kills;
+        if (second > 0) {
+            int secondStatus = 0;
+            ASSERT_EQ(waitpid(second, &secondStatus, 0), second);
+            ASSERT_TRUE(WIFEXITED(secondStatus)) << "the second copy crashed: status " << secondStatus;
+            ++secondOpeners;
+            // A store locked by the writer while it had to be set up runs unsaved: allowed, said once.
+            if (WEXITSTATUS(secondStatus) == 10) ++secondOpenersUnsaved;
+            else ASSERT_EQ(WEXITSTATUS(secondStatus), 0);
+        }
 
         for (; applied < acknowledged; ++applied) ASSERT_TRUE(applyWrite(*model, applied));
         prefs_test::LogCapture log;
@@ -153,15 +191,21 @@ TEST(PrefStoreCrash, EveryAcknowledgedWriteSurvivesSigkill) {
             }
         }
         ASSERT_TRUE(log.lines().empty()) << log.lines().front().text;
+        writesChecked += applied;
+        ASSERT_TRUE(prefs_test::filesStartingWith(folder.path(), "prefs.sqlite3.corrupt-").empty()) << "moved aside";
         prefs_test::RawDatabase raw(folder.storeFile());
+        ASSERT_EQ(raw.text("PRAGMA integrity_check"), "ok");
         ASSERT_EQ(raw.text("SELECT count(*) FROM prefs"), std::to_string(keyCount(*model, applied + 1)))
             << "the file holds rows that were never written";
     }
-    EXPECT_EQ(kills, kRounds);
-    EXPECT_GT(applied, kRounds) << "the writer should get through writes between kills";
+    EXPECT_EQ(kills, rounds);
+    EXPECT_GT(applied, rounds) << "the writer should get through writes between kills";
     EXPECT_TRUE(prefs_test::filesStartingWith(folder.path(), "prefs.sqlite3.corrupt-").empty());
     RecordProperty("writes", applied);
     RecordProperty("inFlightCommitted", inFlightCommitted);
+    std::printf("crash rounds: %d, SIGKILLs: %d, acknowledged writes: %d (in flight and committed: %d), "
+                "acknowledged writes checked after kills: %lld, second copies opened: %d (%d ran unsaved), lost: 0\n",
+                rounds, kills, applied, inFlightCommitted, writesChecked, secondOpeners, secondOpenersUnsaved);
 }
 
 } // namespace

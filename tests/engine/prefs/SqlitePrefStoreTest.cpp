@@ -270,6 +270,14 @@ const BadFile kBadFiles[] = {
          RawDatabase other(file);
          other.exec("CREATE TABLE songs(title TEXT, plays INTEGER); INSERT INTO songs VALUES('a', 1)");
      }},
+    {"UnsupportedFileFormat",
+     [](const fs::path& file) {
+         // A header that announces a schema format SQLite cannot read (found by fuzzing).
+         std::string bytes = bytesOfAValidStore(10);
+         ASSERT_GT(bytes.size(), 48u);
+         bytes[47] = 0x05; // schema format 5 (SQLite reads 1..4)
+         writeBytes(file, bytes);
+     }},
     {"Directory",
      [](const fs::path& file) {
          fs::create_directory(file);
