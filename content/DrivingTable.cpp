@@ -2,9 +2,8 @@
 
 #include <cmath>
 #include <fmt/format.h>
-#include <fstream>
-#include <sstream>
-#include <toml++/toml.h>
+
+#include "content/TableReading.h"
 
 namespace content {
 
@@ -73,12 +72,10 @@ const toml::table& tableAt(const toml::node& node, const std::string& where) {
 } // namespace
 
 DrivingTableResult parseDrivingTable(std::string_view text, std::string_view fileName) {
-    toml::table doc;
-    try {
-        doc = toml::parse(text, fileName);
-    } catch (const toml::parse_error& e) {
-        return {std::nullopt, fmt::format("{}:{}:{}: {}", fileName, e.source().begin.line, e.source().begin.column, e.description())};
-    }
+    std::string error;
+    const std::optional<toml::table> parsed = tables::parseToml(text, fileName, error);
+    if (!parsed) return {std::nullopt, error};
+    const toml::table& doc = *parsed;
     try {
         DrivingTable table;
         const toml::array* vehicles = doc["vehicle"].as_array();
@@ -125,11 +122,10 @@ DrivingTableResult parseDrivingTable(std::string_view text, std::string_view fil
 }
 
 DrivingTableResult loadDrivingTable(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {std::nullopt, fmt::format("{}: cannot be read", file.string())};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseDrivingTable(text.str(), file.string());
+    std::string error;
+    const std::optional<std::string> text = tables::readTableFile(file, error);
+    if (!text) return {std::nullopt, error};
+    return parseDrivingTable(*text, file.string());
 }
 
 } // namespace content

@@ -378,7 +378,7 @@ void buildGarage(Scene& scene, Transform* canvasRoot, game::GameMainMenu& menu) 
     // GARAGE and HUNTER on the main panel.
     if (GameObject* main = findNamed(scene, "MainMenuPanle")) {
         Transform* m = &main->transform();
-        menuButton(scene, m, garage::kOpenButton, anchoredAt({0.5f, 0.5f}, {-160, 270}, {280, 70}), "GARAGE",
+        menuButton(scene, m, garage::kOpenButton, anchoredAt({0.5f, 0.5f}, {-330, 250}, {220, 70}), "GARAGE",
                    [menuRef = Ref<game::GameMainMenu>(menu), panelRef = Ref<GameObject>(panelObject)] {
                        if (auto* g = menuRef.get()) {
                            g->HideMainMenuPanle();
@@ -388,7 +388,7 @@ void buildGarage(Scene& scene, Transform* canvasRoot, game::GameMainMenu& menu) 
                        game::show(panelRef);
                    },
                    palette::kButtonDark, 30);
-        menuButton(scene, m, garage::kHunterButton, anchoredAt({0.5f, 0.5f}, {160, 270}, {280, 70}), "HUNTER",
+        menuButton(scene, m, garage::kHunterButton, anchoredAt({0.5f, 0.5f}, {330, 250}, {220, 70}), "HUNTER",
                    [&scene] { scene.engine().loadScene("main-styled"); }, palette::kButtonDark, 30);
     }
 }

@@ -31,7 +31,7 @@ void buildStudio(Scene& scene, Vec3 cameraAt, Vec3 lookAt) {
                                                             .clear = engine::CameraClear::SolidColor, .background = {0.08f, 0.11f, 0.09f, 1}});
     camera.addComponent<engine::AudioListener>();
     GameObject& sun = scene.createObject("Sun");
-    sun.transform().setEulerAngles({40, 25, 0});
+    sun.transform().setEulerAngles({40, 205, 0}); // from behind the camera, onto the hunters' fronts
     sun.addComponent<engine::Light>();
     GameObject& floor = scene.createObject("Floor");
     engine::MeshBuilder b(true);
@@ -46,13 +46,15 @@ void buildStudio(Scene& scene, Vec3 cameraAt, Vec3 lookAt) {
 
 void buildPicker(engine::SceneBuild& build) {
     Scene& scene = build.scene();
-    buildStudio(scene, {0, 1.6f, -7.5f}, {0, 1.0f, 0});
+    // The hunters face +z, so the camera looks back along -z at them.
+    buildStudio(scene, {0, 1.6f, 7.5f}, {0, 1.0f, 0});
     auto& picker = scene.createObject("Picker").addComponent<game::SelectCharStyled>();
     const char* names[] = {"MarkerLeft2", "MarkerLeft", "MarkerMiddle", "MarkerRight", "MarkerRight2"};
     engine::Ref<GameObject>* markers[] = {&picker.markerLeft2, &picker.markerLeft, &picker.markerMiddle, &picker.markerRight,
                                           &picker.markerRight2};
-    // A shallow arc: the current hunter in front, his neighbours a step back at the sides.
-    const Vec3 at[] = {{-6, 0, 3}, {-2.6f, 0, 1.5f}, {0, 0, 0}, {2.6f, 0, 1.5f}, {6, 0, 3}};
+    // A shallow arc: the current hunter in front, his neighbours a step back at the sides. Seen from
+    // +z, the screen's right is the world's -x.
+    const Vec3 at[] = {{6, 0, -3}, {2.6f, 0, -1.5f}, {0, 0, 0}, {-2.6f, 0, -1.5f}, {-6, 0, -3}};
     for (int n = 0; n < 5; ++n) {
         GameObject& m = scene.createObject(names[n]);
         m.transform().setPosition(at[n]);
@@ -63,7 +65,7 @@ void buildPicker(engine::SceneBuild& build) {
 
 void buildPicked(engine::SceneBuild& build) {
     Scene& scene = build.scene();
-    buildStudio(scene, {0, 1.5f, -4.5f}, {0, 1.0f, 0});
+    buildStudio(scene, {0, 1.5f, 4.5f}, {0, 1.0f, 0});
     scene.createObject("Shown").addComponent<game::ShowSelectedChar>();
     // The showcase turns about the hunter.
     if (GameObject* camera = scene.find("PickerCamera")) {
