@@ -27,6 +27,39 @@ engine::SpriteImage paint(int w, int h, const std::function<float(float x, float
     return img;
 }
 
+// Like paint, with a dark border `border` pixels wide around the shape: white inside, near-black
+// in the border, so a tinted HUD icon reads over snow and sky alike.
+engine::SpriteImage paintOutlined(int w, int h, const std::function<float(float x, float y)>& coverage, float border) {
+    engine::SpriteImage img{w, h, std::vector<uint8_t>(size_t(w) * size_t(h) * 4)};
+    const float dx = border / float(w), dy = border / float(h);
+    const auto grown = [&](float x, float y) {
+        float a = 0;
+        for (int oy = -2; oy <= 2; ++oy)
+            for (int ox = -2; ox <= 2; ++ox) {
+                if (ox * ox + oy * oy > 5) continue;
+                a = std::max(a, std::clamp(coverage(x + ox * dx * 0.5f, y + oy * dy * 0.5f), 0.0f, 1.0f));
+            }
+        return a;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float inner = 0, outer = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    const float u = (x + (sx + 0.5f) / 4) / float(w), v = (y + (sy + 0.5f) / 4) / float(h);
+                    inner += std::clamp(coverage(u, v), 0.0f, 1.0f);
+                    outer += grown(u, v);
+                }
+            inner /= 16;
+            outer = std::max(outer / 16, inner);
+            const float white = outer > 0 ? inner / outer : 0;
+            uint8_t* p = &img.rgba[(size_t(y) * w + x) * 4];
+            p[0] = p[1] = p[2] = uint8_t(std::lround(20 + white * 235));
+            p[3] = uint8_t(std::lround(outer * 255));
+        }
+    return img;
+}
+
 float disc(float x, float y, float cx, float cy, float r) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r ? 1.0f : 0.0f; }
 float box(float x, float y, float x0, float y0, float x1, float y1) { return x >= x0 && x <= x1 && y >= y0 && y <= y1 ? 1.0f : 0.0f; }
 
@@ -162,12 +195,12 @@ const std::vector<std::string_view>& spriteNames() {
 }
 
 engine::SpriteImage makeSprite(std::string_view name) {
-    if (name == "crosshair") return paint(64, 64, ticks);
+    if (name == "crosshair") return paintOutlined(64, 64, ticks, 2);
     if (name == "crosshair-detected")
-        return paint(64, 64, [](float x, float y) {
+        return paintOutlined(64, 64, [](float x, float y) {
             const float r = std::hypot(x - 0.5f, y - 0.5f);
             return std::max(ticks(x, y), (r > 0.40f && r < 0.46f) ? 1.0f : 0.0f);
-        });
+        }, 2);
     if (name == "scope")
         return paint(640, 360, [](float x, float y) {
             // Pixels are wider than tall in this image (16:9 over 640 x 360 is square), so work
@@ -184,14 +217,14 @@ engine::SpriteImage makeSprite(std::string_view name) {
             return 0.0f;
         }, 0);
     if (name == "bullet")
-        return paint(24, 72, [](float x, float y) {
+        return paintOutlined(24, 72, [](float x, float y) {
             if (y > 0.3f && y < 0.97f && x > 0.2f && x < 0.8f) return 1.0f; // case
             if (y <= 0.3f) {                                              // ogive tip
                 const float half = 0.3f * std::sqrt(std::max(0.0f, y / 0.3f));
                 return std::abs(x - 0.5f) < half * 0.9f ? 1.0f : 0.0f;
             }
             return 0.0f;
-        });
+        }, 2);
     if (name == "round")
         return paint(128, 128, [](float x, float y) {
             const float r = std::hypot(x - 0.5f, y - 0.5f);

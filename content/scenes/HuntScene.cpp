@@ -41,6 +41,7 @@
 #include "game/animals/Patrol1.h"
 #include "game/animals/collRex.h"
 #include "game/animals/deathCall.h"
+#include "game/hunt/HuntHud.h"
 #include "game/hunt/HuntLevelSetup.h"
 #include "game/hunt/LevelsOnOffMAnager.h"
 #include "game/hunt/PlayScreenController.h"
@@ -81,6 +82,12 @@ int ignoreRaycastLayer() {
     static const int layer = engine::layerFromName("Ignore Raycast");
     WS_ASSERT(layer >= 0 && "the engine names the \"Ignore Raycast\" layer");
     return layer;
+}
+
+int firstPersonLayer() {
+    constexpr int kLayer = 9;
+    if (engine::layerName(kLayer) != "FirstPerson") engine::setLayerName(kLayer, "FirstPerson");
+    return kLayer;
 }
 
 int possibleTargetLayer() {
@@ -135,6 +142,7 @@ struct BuildState {
     HuntUi ui;
     std::vector<Ref<GameObject>> rifleRigs;
     std::vector<Ref<GameObject>> routeGroups;
+    std::vector<Ref<GameObject>> killCameras;
 };
 
 float heightAt(const BuildState& s, Vec2 xz) {
@@ -255,6 +263,9 @@ void buildPlayer(Scene& scene, BuildState& s) {
         rig.setActive(false);
         GameObject& model = art::buildRifle(scene, i, &rig.transform());
         model.transform().setLocalPosition({0.16f, -0.17f, 0.32f});
+        // The hunter's own rifle: the scope's view never draws it.
+        for (engine::MeshRenderer* r : model.getComponentsInChildren<engine::MeshRenderer>(true))
+            r->gameObject().setLayer(firstPersonLayer());
         auto& anim = rig.addComponent<engine::Animation>();
         anim.addClip(engine::makeRifleFireClip({.name = game::PlayerShooting::fireClip(i), .body = "Model/Body", .bolt = "Model/Body/Bolt"}));
         auto reload = engine::makeRifleReloadClip({.name = game::PlayerShooting::reloadClip(i), .body = "Model/Body",
@@ -275,6 +286,8 @@ void buildPlayer(Scene& scene, BuildState& s) {
         shooting.Blood = "Blood";
 
         engine::Transform* muzzle = model.transform().find("Body/Muzzle");
+        // The bullet camera shows the bullet leaving this point.
+        if (muzzle) muzzle->gameObject().setTag("WeaponMuzzle");
         GameObject& flash = scene.createObject("MuzzleFlash", muzzle);
         engine::MeshBuilder flashMesh;
         flashMesh.cone(0.05f, 0.25f, 6, engine::place({0, 0, 0.12f}, {90, 0, 0}), Vec4(1, 0.85f, 0.4f, 1));
@@ -289,7 +302,8 @@ void buildPlayer(Scene& scene, BuildState& s) {
 
     GameObject& zoomCam = scene.createObject("ZoomCam", &player.transform());
     zoomCam.setTag("ZoomCam");
-    zoomCam.addComponent<engine::Camera>(engine::CameraDesc{.fieldOfView = 60, .nearClip = 0.3f, .farClip = 800, .depth = 1});
+    zoomCam.addComponent<engine::Camera>(engine::CameraDesc{.fieldOfView = 60, .nearClip = 0.3f, .farClip = 800, .depth = 1,
+                                                            .cullingMask = engine::kAllLayers & ~(1u << firstPersonLayer())});
 
     GameObject& pos = scene.createObject("PlayerPos", &root.transform());
     pos.setTag("PlayerPos");
@@ -368,6 +382,7 @@ GameObject& buildAnimal(Scene& scene, BuildState& s, Transform* group, const Lev
     killCam.addComponent<engine::Camera>(engine::CameraDesc{.fieldOfView = 45, .farClip = 400, .depth = 3});
     killCam.transform().lookAt(animal.transform().position() + Vec3(0, size.height * 0.5f, 0));
     killCam.setActive(false);
+    s.killCameras.push_back(killCam);
 
     // Child 3: the marker over the animal, hidden at death.
     GameObject& marker = scene.createObject("Marker", &animal.transform());
@@ -603,6 +618,15 @@ void buildControllers(Scene& scene, BuildState& s) {
     setup.overview = s.overview;
     setup.player = s.player;
     setup.tutorialDone = s.ui.tutorialDone;
+
+    // What the screen shows in each moment: the cameras' own pictures, messages, one panel.
+    auto& hud = scripts.addComponent<game::HuntHud>();
+    hud.Controller = controller;
+    hud.PlayScreen = playScreen;
+    hud.Launcher = bullet;
+    hud.Modals = s.ui.modals;
+    hud.BulletsLeft = s.ui.bulletsLeft;
+    for (auto& rig : s.rifleRigs) hud.Rifles.push_back(rig->getComponentInChildren<game::PlayerShooting>(true));
 }
 
 } // namespace
@@ -623,6 +647,7 @@ void buildHuntScene(engine::SceneBuild& build, const Environment& environment) {
         buildLevels(scene, *state);
         buildHuntSpawners(scene, state->environment, state->layout);
         if (auto* setup = state->controller->gameObject().getComponent<game::HuntLevelSetup>()) setup->routes = state->routeGroups;
+        if (auto* hud = state->controller->gameObject().getComponent<game::HuntHud>()) hud->KillCameras = state->killCameras;
     });
     build.step([&scene, state] { buildHuntVehicle(scene, state->environment); });
     build.step([&scene, state] {

@@ -43,5 +43,7 @@ int possibleTargetLayer();
 // Layer of what the rifle's rays start inside or must not stop at: the hunter, the animals' bodies
 // (only their hit zones take shots).
 int ignoreRaycastLayer();
+// The layer of the hunter's own rifle models ("FirstPerson"): the scope's camera leaves it out.
+int firstPersonLayer();
 
 } // namespace content

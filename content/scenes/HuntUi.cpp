@@ -5,12 +5,24 @@
 #include "game/hunt/PlayScreenController.h"
 #include "game/hunt/gameHandler.h"
 #include "game/loading/LoadingManager.h"
+#include "game/util/Scene.h"
 
 namespace content {
 
 using engine::anchoredAt;
 using engine::fillParent;
 using engine::Ref;
+
+namespace {
+// The plate HUD read-outs and messages sit on: the panel colour, translucent.
+constexpr Color kHudPlate{0.118f, 0.165f, 0.133f, 0.74f};
+
+GameObject& hudPlate(Scene& scene, Transform* parent, std::string name, engine::UiRectDesc rect) {
+    GameObject& o = widget(scene, parent, std::move(name), rect);
+    o.addComponent<engine::Image>(engine::ImageDesc{.color = kHudPlate, .sprite = "button", .raycastTarget = false});
+    return o;
+}
+} // namespace
 
 HuntUi buildHuntUi(Scene& scene, game::gameHandler& h, game::PlayScreenController& ps) {
     HuntUi ui;
@@ -47,30 +59,36 @@ HuntUi buildHuntUi(Scene& scene, game::gameHandler& h, game::PlayScreenControlle
     detected.setActive(false);
     ui.crossHairDetected = detected;
 
-    h.TimeText = label(scene, play, "TimeText", anchoredAt({0, 0}, {24, 20}, {200, 50}), "00:00", 36,
-                       palette::kText, engine::TextAlign::Left);
-    h.LevelInfo1Text = label(scene, play, "LevelInfo1Text", anchoredAt({0.5f, 0}, {0, 20}, {300, 50}), "", 36);
-    h.Gold = label(scene, play, "Gold", anchoredAt({1, 0}, {-110, 20}, {200, 50}), "0", 30, palette::kGold,
-                   engine::TextAlign::Right);
-    h.TotalBullets = label(scene, play, "TotalBullets", anchoredAt({1, 1}, {-40, -260}, {80, 40}), "0", 26);
-    h.RemainingBullets = label(scene, play, "RemainingBullets", anchoredAt({1, 1}, {-120, -260}, {80, 40}), "0", 26);
+    // Read-outs sit on translucent dark plates, so they read over snow, sand and sky alike.
+    GameObject& timePlate = hudPlate(scene, play, "TimePlate", anchoredAt({0, 0}, {24, 20}, {170, 56}));
+    h.TimeText = label(scene, &timePlate.transform(), "TimeText", fillParent(), "00:00", 36, palette::kText);
+    GameObject& killsPlate = hudPlate(scene, play, "KillsPlate", anchoredAt({0.5f, 0}, {0, 20}, {200, 56}));
+    h.LevelInfo1Text = label(scene, &killsPlate.transform(), "LevelInfo1Text", fillParent(), "", 36);
+    GameObject& goldPlate = hudPlate(scene, play, "GoldPlate", anchoredAt({1, 0}, {-104, 20}, {170, 56}));
+    h.Gold = label(scene, &goldPlate.transform(), "Gold", fillParent(-8), "0", 30, palette::kGold, engine::TextAlign::Right);
 
     GameObject& container = widget(scene, play, "BulletBaseContainer", fillParent());
     ps.BulletBaseContainer = container;
     engine::Button& fire = button(scene, &container.transform(), "FireButton", anchoredAt({1, 1}, {-40, -40}, {180, 180}),
                                   "FIRE", callOp(ps, "AttemptShoot"), palette::kWarning, 36);
     ui.fireButton = fire.gameObject();
+    // The bullet read-out: a row of icons that deplete, the count of shots left beside the row.
+    GameObject& bulletPlate = hudPlate(scene, &container.transform(), "BulletPlate", anchoredAt({1, 1}, {-28, -222}, {266, 64}));
+    (void)bulletPlate;
     for (int i = 0; i < 5; ++i) {
         GameObject& b = image(scene, &container.transform(), "Bullet" + std::to_string(i),
                               anchoredAt({1, 1}, {-40.0f - i * 36.0f, -230}, {24, 48}), {1, 1, 1, 1}, "bullet")
                             .gameObject();
         ui.bulletImages.push_back(b);
     }
+    ui.bulletsLeft = label(scene, &container.transform(), "BulletsLeft", anchoredAt({1, 1}, {-214, -230}, {66, 48}), "0", 32,
+                           palette::kText, engine::TextAlign::Right);
 
     GameObject& sliderObject = widget(scene, play, "ZoomSlider", anchoredAt({0, 0.5f}, {30, 0}, {60, 420}));
     engine::Slider& zoom = sliderObject.addComponent<engine::Slider>(engine::SliderDesc{
-        .minValue = 0.5f, .maxValue = 4, .value = 1, .direction = engine::SliderDirection::BottomToTop, .handleSprite = "zoom-handle"});
-    // One and below mean no zoom: the slider switches between the main view and the scope.
+        .minValue = 1, .maxValue = 4, .value = 1, .direction = engine::SliderDirection::BottomToTop, .handleSprite = "zoom-handle"});
+    // Its lowest value, 1, is no zoom: the slider switches between the main view and the scope. A
+    // shot sets it to 0, which the slider clamps to 1, so after a shot the scope is off.
     Ref<game::PlayScreenController> psRef(ps);
     zoom.onValueChanged.add([psRef](float v) {
         if (game::PlayScreenController* p = psRef.get()) v > 1.0f ? p->ZoomOn() : p->zoomOff();
@@ -86,23 +104,20 @@ HuntUi buildHuntUi(Scene& scene, game::gameHandler& h, game::PlayScreenControlle
                                    palette::kButtonDark);
     ui.pauseButton = pause.gameObject();
 
-    GameObject& warning = label(scene, play, "OutOfBullets", anchoredAt({0.5f, 0.5f}, {0, 120}, {600, 60}),
-                                "Out of bullets!", 40, palette::kWarning)
-                              .gameObject();
+    GameObject& warning = hudPlate(scene, play, "OutOfBullets", anchoredAt({0.5f, 0.5f}, {0, 120}, {460, 64}));
+    label(scene, &warning.transform(), "Text", fillParent(), "Out of bullets!", 40, palette::kWarning);
     warning.setActive(false);
     ps.OutOfBullets = warning;
 
-    GameObject& alerted = label(scene, play, "Alerted", anchoredAt({0.5f, 0}, {0, 80}, {600, 40}),
-                                "The animals heard the shot!", 28, palette::kWarning)
-                              .gameObject();
+    GameObject& alerted = hudPlate(scene, play, "Alerted", anchoredAt({0.5f, 0}, {0, 86}, {460, 46}));
+    label(scene, &alerted.transform(), "Text", fillParent(), "The animals heard the shot!", 28, palette::kWarning);
     alerted.setActive(false);
     h.Alerted = alerted;
 
     const char* endings[] = {"Clean kill!", "Target down!", "Great shot, hunter!"};
     for (const char* text : endings) {
-        GameObject& e = label(scene, root, "Ending", anchoredAt({0.5f, 0.5f}, {0, -120}, {800, 70}), text, 52,
-                              palette::kGold)
-                            .gameObject();
+        GameObject& e = hudPlate(scene, root, "Ending", anchoredAt({0.5f, 0.5f}, {0, -120}, {620, 84}));
+        label(scene, &e.transform(), "Text", fillParent(), text, 52, palette::kGold);
         e.setActive(false);
         h.endingstatement.push_back(e);
     }
@@ -124,8 +139,14 @@ HuntUi buildHuntUi(Scene& scene, game::gameHandler& h, game::PlayScreenControlle
         GameObject& p = panel(scene, root, "UnlockPannel" + std::to_string(i));
         label(scene, &p.transform(), "Text", anchoredAt({0.5f, 0.4f}, {0, 0}, {900, 80}),
               i == 0 ? "Mission accomplished" : "Well hunted!", 54, palette::kGold);
+        // The interlude closes as it hands over to the result panel, so a second press cannot
+        // ask for the result again (or land on the result panel's buttons).
         ui.continueButtons[i] = button(scene, &p.transform(), "Continue", anchoredAt({0.5f, 1}, {0, -120}, {300, 90}),
-                                       "CONTINUE", callOp(h, "OffUnlockAllPannels"))
+                                       "CONTINUE",
+                                       [hRef = Ref<game::gameHandler>(h), panelRef = Ref<GameObject>(p)] {
+                                           if (auto* ctl = hRef.get()) ctl->OffUnlockAllPannels();
+                                           game::hide(panelRef);
+                                       })
                                     .gameObject();
         h.UnlockPannels.push_back(p);
     }
@@ -220,6 +241,12 @@ HuntUi buildHuntUi(Scene& scene, game::gameHandler& h, game::PlayScreenControlle
     // ---- loading screen ------------------------------------------------------------------------
     // The loader lives on the loading screen, which stays hidden until a load begins.
     h.LoadingScreen = loadingScreen(scene, root);
+
+    // The full-screen panels that follow one another; one is open at a time.
+    for (auto& p : h.UnlockPannels) ui.modals.push_back(p);
+    ui.modals.push_back(h.LevelComplete);
+    for (auto& p : h.UnlockPannels1) ui.modals.push_back(p);
+    ui.modals.push_back(tutorial);
     return ui;
 }
 

@@ -19,9 +19,11 @@ struct HuntUi {
     engine::Ref<engine::GameObject> fireButton;  // BulletHolder: the object with the fire button
     engine::Ref<engine::GameObject> aim;         // crosshair with an image
     engine::Ref<engine::GameObject> crossHairNormal, crossHairDetected;
-    engine::Ref<engine::Slider> zoomSlider;      // 0.5 .. 4; 1 and below: no zoom
+    engine::Ref<engine::Slider> zoomSlider;      // 1 .. 4; 1: no zoom
     engine::Ref<engine::GameObject> zoomImage;   // scope overlay
     std::vector<engine::Ref<engine::GameObject>> bulletImages;
+    engine::Ref<engine::Label> bulletsLeft;      // shots left, beside the icons
+    std::vector<engine::Ref<engine::GameObject>> modals; // full-screen panels, one open at a time
     engine::Ref<engine::GameObject> playButton;  // on the objective panel
     engine::Ref<engine::GameObject> objective;
     engine::Ref<engine::Label> objectiveText;

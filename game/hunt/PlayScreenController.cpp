@@ -131,7 +131,9 @@ void PlayScreenController::zoomOff() {
 void PlayScreenController::UpdateZoom() {
     findZoomCam();
     const float v = ZoomSlider ? ZoomSlider->value() : 0;
-    if (BulletCamActive || v == 1.0f) {
+    // The slider's lowest value is no zoom; a value below it (a slider whose range starts lower)
+    // is no zoom too, never a scope at almost no magnification.
+    if (BulletCamActive || v <= 1.0f) {
         if (ZoomCam) ZoomCam->setFieldOfView(60);
         return;
     }

@@ -1,6 +1,7 @@
 #include "game/shooting/CreateBullet.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -28,6 +29,14 @@ constexpr float kSpinDegrees = 2;
 constexpr float kHandBackDelay = 0.5f;    // game seconds
 
 float clamp01(float t) { return std::clamp(t, 0.0f, 1.0f); }
+
+// Share of the run out of the muzzle at `u` (0..1 of the barrel phase): half of it in the first
+// sixth, at once, the rest at an even slow-motion pace.
+float runOut(float u) {
+    u = clamp01(u);
+    const float burst = 1 - std::pow(1 - std::min(u / 0.16f, 1.0f), 3.0f);
+    return 0.5f * burst + 0.5f * u;
+}
 } // namespace
 
 CreateBullet::CreateBullet() = default;
@@ -86,9 +95,22 @@ void CreateBullet::FireBullet(engine::Vec3 StartPosition, engine::Vec3 TargetPos
     m_rotation = Rot;
     m_position = BulletInitialPos;
 
+    // The muzzle of the rifle that fired, for the picture of the bullet leaving it.
+    Muzzle.reset();
+    if (engine::GameObject* muzzle = engine().findWithTag("WeaponMuzzle")) Muzzle = muzzle;
+    m_fromMuzzle = static_cast<bool>(Muzzle);
+    if (m_fromMuzzle) {
+        m_muzzle = Muzzle->transform().position();
+        m_runOut = m_muzzle + Rot * engine::Vec3(0, 0, MuzzleRunOut);
+    }
+
     Distance = glm::distance(StartPosition, TargetPosition);
     StartToTargetTime = Distance / 10;
     if (BulletCam) BulletCam->transform().setPosition(toWorld(kCameraAtLaunch));
+    if (m_fromMuzzle) {
+        showModelAt(m_muzzle);
+        placeCamera(m_muzzle, kCameraNear);
+    }
 
     IsFired = true;
     StartTime = engine().clock().realTime();
@@ -106,6 +128,22 @@ void CreateBullet::moveBullet(engine::Vec3 position) {
     if (engine::Transform* bullet = bulletTransform()) bullet->setPosition(position);
 }
 
+engine::Vec3 CreateBullet::shownAt(engine::Vec3 flight, float leaveShare, float flightShare) const {
+    if (!m_fromMuzzle) return flight;
+    if (State == 1) return glm::mix(m_muzzle, m_runOut, runOut(leaveShare));
+    // From where the run out ended, the visible model closes on the line of flight, reaching it
+    // at the hit point.
+    return flight + (m_runOut - StartPos) * (1 - clamp01(flightShare));
+}
+
+void CreateBullet::showModelAt(engine::Vec3 world) {
+    if (engine::GameObject* model = Model.get()) model->transform().setPosition(world);
+}
+
+void CreateBullet::placeCamera(engine::Vec3 shown, engine::Vec3 local) {
+    if (BulletCam) BulletCam->transform().setPosition(shown + m_rotation * local);
+}
+
 void CreateBullet::spinModel() {
     engine::GameObject* model = Model.get();
     if (!model) return;
@@ -121,7 +159,13 @@ void CreateBullet::update() {
         const float t = float(now - StartTime);
         moveBullet(glm::mix(BulletInitialPos, StartPos, clamp01(t / kLeaveSlowness)));
         spinModel();
-        if (BulletCam) BulletCam->transform().setPosition(toWorld(kCameraNear));
+        if (m_fromMuzzle) {
+            const engine::Vec3 shown = shownAt(m_position, t / kLeaveSeconds, 0);
+            showModelAt(shown);
+            placeCamera(shown, kCameraNear);
+        } else if (BulletCam) {
+            BulletCam->transform().setPosition(toWorld(kCameraNear));
+        }
         if (t > kLeaveSeconds) {
             State = 2;
             StartTime = now;
@@ -133,8 +177,15 @@ void CreateBullet::update() {
         const float share = StartToTargetTime > 0 ? t / StartToTargetTime : 1.0f;
         moveBullet(glm::mix(StartPos, TargetPos, clamp01(share)));
         spinModel();
-        if (BulletCam && t < StartToTargetTime - kCameraStopsBefore)
-            BulletCam->transform().setPosition(toWorld(glm::mix(kCameraNear, kCameraFar, clamp01(share * kFollowShare))));
+        const engine::Vec3 shown = shownAt(m_position, 1, share);
+        if (m_fromMuzzle) showModelAt(shown);
+        if (BulletCam && t < StartToTargetTime - kCameraStopsBefore) {
+            const engine::Vec3 local = glm::mix(kCameraNear, kCameraFar, clamp01(share * kFollowShare));
+            if (m_fromMuzzle)
+                placeCamera(shown, local);
+            else
+                BulletCam->transform().setPosition(toWorld(local));
+        }
         if (t > StartToTargetTime) {
             State = 3;
             Finished();

@@ -5,6 +5,13 @@
 // 2 real seconds out of the barrel, then Distance / 30 real seconds to the hit point -- and on
 // arrival restarts the game clock, raises EnemyHit for the shooting component, and hands the view
 // back to the play screen 0.5 game seconds later ("BulletCamDeactivated").
+//
+// What the camera shows: the bullet's flight runs along the line of sight from the launch point,
+// which lies beside the rifle (the eye). When the active rifle has a muzzle (an active object
+// tagged "WeaponMuzzle"), the visible model leaves that muzzle at once, moves out of it in slow
+// motion while the flight is still in the barrel phase, and joins the line of flight on the way to
+// the hit point; the bullet camera rides with the visible model. Without a muzzle the model is
+// shown on the line of flight. The timings and the flight itself are the same either way.
 #include <string>
 
 #include "engine/core/Behaviour.h"
@@ -35,6 +42,8 @@ public:
     static bool EnemyHit;                   // set on arrival; read and cleared by PlayerShooting
     ObjectRef Aim;                          // scene-set: the crosshair, hidden during the flight
     std::string BulletModel;                // scene-set: prefab with a child named "Model"
+    ObjectRef Muzzle;                       // found at each shot: the active rifle's muzzle, if any
+    float MuzzleRunOut = 2.0f;              // metres the visible bullet leaves the muzzle by in the barrel phase
 
     void FireBullet(engine::Vec3 StartPosition, engine::Vec3 TargetPosition, engine::Quat Rot);
 
@@ -51,10 +60,17 @@ private:
     // A bullet-local point in world space (the live bullet's, or the flight pose without one).
     engine::Vec3 toWorld(engine::Vec3 local) const;
     void moveBullet(engine::Vec3 position);
+    // Where the visible model is drawn while the flight stands at `flight` (world).
+    engine::Vec3 shownAt(engine::Vec3 flight, float leaveShare, float flightShare) const;
+    void placeCamera(engine::Vec3 shown, engine::Vec3 local);
+    void showModelAt(engine::Vec3 world);
 
     // The flight pose, kept so that a missing bullet model still flies (and restarts the clock).
     engine::Vec3 m_position{0};
     engine::Quat m_rotation{1, 0, 0, 0};
+    bool m_fromMuzzle = false;
+    engine::Vec3 m_muzzle{0};   // where the visible model starts
+    engine::Vec3 m_runOut{0};   // where it stands when the barrel phase ends
 };
 
 } // namespace game

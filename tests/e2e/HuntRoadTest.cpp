@@ -228,7 +228,7 @@ TEST_F(HuntRoadTest, ThePredatorsBiteKillsTheHunter) {
     EXPECT_EQ(label("FailText"), "You Died , Eaten ");
 }
 
-TEST_F(HuntRoadTest, ZoomEasesOnTheRealClockAndTheReloadBringsTheScopeBack) {
+TEST_F(HuntRoadTest, ZoomEasesOnTheRealClockAndAShotLeavesTheScopeOff) {
     sim::HuntDriver& d = startLevel(2);
     ASSERT_TRUE(d.setZoom(4));
     GameObject* zoomCam = nullptr;
@@ -248,7 +248,9 @@ TEST_F(HuntRoadTest, ZoomEasesOnTheRealClockAndTheReloadBringsTheScopeBack) {
     d.frames(5);
     EXPECT_FALSE(cam->enabled()); // the shot zooms out
     d.seconds(1.5f);
-    EXPECT_TRUE(cam->enabled()); // the reload brings the scope back
+    // The shot put the slider at its rest, no zoom: the reload does not bring back a scope at
+    // almost no magnification.
+    EXPECT_FALSE(cam->enabled());
 }
 
 TEST_F(HuntRoadTest, TheSoundsOfAShot) {

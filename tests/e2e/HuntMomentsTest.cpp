@@ -1,0 +1,334 @@
+// The signature moments of a hunt on the real "DemoScene", driven only through input (taps, drags,
+// the zoom slider, the fire button): what the scope view draws, what is on screen during the bullet
+// and kill cameras, when the messages come and go, the bullet read-out, and the bullet leaving the
+// muzzle. Each case checks what is drawn (the render plan, the widget draw list) or active.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "content/Scenes.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/RecordingAudioBackend.h"
+#include "engine/core/Engine.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/Renderers.h"
+#include "engine/services/RecordingServices.h"
+#include "engine/services/Services.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/Widgets.h"
+#include "game/hunt/PlayScreenController.h"
+#include "game/shooting/CreateBullet.h"
+#include "game/state/GameManager.h"
+#include "game/state/SavedKeys.h"
+#include "tools/sim/HuntDriver.h"
+
+using namespace engine;
+
+namespace {
+
+class HuntMomentsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game::GameManager::ResetForTests();
+        folder = std::filesystem::temp_directory_path() /
+                 ("ws-moments-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(folder);
+        prefs->setInt(game::SavedKeys::FirstTime, 1);
+        eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 3, .prefs = prefs.get()});
+        eng->subsystem<AudioSystem>().emplaceBackend<RecordingAudioBackend>();
+        services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
+        // Plan every frame as if a GPU drew it, so the test sees what each camera draws.
+        eng->subsystem<RenderWorld>().setPlanWithoutBackend(true);
+        content::registerGame(*eng);
+    }
+    void TearDown() override {
+        eng.reset();
+        std::filesystem::remove_all(folder);
+        game::GameManager::ResetForTests();
+    }
+
+    sim::HuntDriver& startLevel(int level) {
+        game::GameManager::Instance().CurrentLevelNumber = level;
+        prefs->setInt(game::SavedKeys::LevelUnlock, std::max(level, prefs->getInt(game::SavedKeys::LevelUnlock)));
+        EXPECT_TRUE(eng->loadScene("DemoScene", true));
+        driver = std::make_unique<sim::HuntDriver>(*eng);
+        driver->frames(5);
+        EXPECT_TRUE(driver->tapNamed("PlayButton"));
+        driver->frames(10);
+        return *driver;
+    }
+
+    // Shown: active in the hierarchy (what the widget walk draws).
+    bool shown(std::string_view name) {
+        for (GameObject* o : eng->activeScene().allObjects())
+            if (o->activeInHierarchy() && o->name() == name) return true;
+        return false;
+    }
+    GameObject* object(std::string_view name) {
+        for (GameObject* o : eng->activeScene().allObjects())
+            if (o->name() == name) return o;
+        return nullptr;
+    }
+    Camera* taggedCamera(std::string_view tag) {
+        for (GameObject* o : eng->activeScene().allObjects())
+            if (o->compareTag(tag)) return o->getComponent<Camera>();
+        return nullptr;
+    }
+    GameObject* animal(int level, int index) {
+        GameObject* group = eng->activeScene().find("Levels/Level" + std::to_string(level));
+        if (!group || index >= group->transform().childCount()) return nullptr;
+        return &group->child(index)->gameObject();
+    }
+    std::function<std::optional<Vec3>()> partOf(GameObject* a, const char* path) {
+        Ref<GameObject> ref(a);
+        return [ref, path]() -> std::optional<Vec3> {
+            if (!ref) return std::nullopt;
+            Transform* t = ref->transform().find(path);
+            return t ? std::optional<Vec3>(t->position()) : std::nullopt;
+        };
+    }
+    game::PlayScreenController* playScreen() { return eng->findObjectOfType<game::PlayScreenController>(); }
+    game::CreateBullet* launcher() { return eng->findObjectOfType<game::CreateBullet>(); }
+
+    // The meshes of the hunter's rifles.
+    std::set<const Mesh*> rifleMeshes() {
+        std::set<const Mesh*> out;
+        GameObject* rifles = object("Rifles");
+        if (!rifles) return out;
+        for (MeshRenderer* r : rifles->getComponentsInChildren<MeshRenderer>(true))
+            if (r->mesh()) out.insert(r->mesh().get());
+        return out;
+    }
+    // What the last frame's plan draws through a camera: its meshes, or nothing when it drew not.
+    std::optional<std::vector<const Mesh*>> drawnBy(const Camera* camera) {
+        for (const CameraView& v : eng->subsystem<RenderWorld>().lastPlan().cameras) {
+            if (v.camera != camera) continue;
+            std::vector<const Mesh*> meshes;
+            for (const MeshDraw& d : v.opaque) meshes.push_back(d.mesh);
+            for (const MeshDraw& d : v.transparent) meshes.push_back(d.mesh);
+            return meshes;
+        }
+        return std::nullopt;
+    }
+    // Texts the widgets draw this frame.
+    std::vector<std::string> drawnTexts() {
+        std::vector<std::string> out;
+        for (const DrawItem& item : eng->subsystem<UiSystem>().drawList())
+            if (item.kind == DrawItem::Kind::Text) out.emplace_back(item.text);
+        return out;
+    }
+    bool drawsText(std::string_view text) {
+        for (const std::string& t : drawnTexts())
+            if (t == text) return true;
+        return false;
+    }
+    bool fire() { return driver->tapNamed("FireButton"); }
+
+    std::filesystem::path folder;
+    std::unique_ptr<PrefStore> prefs = makeMemoryPrefStore();
+    std::unique_ptr<Engine> eng;
+    std::unique_ptr<RecordingServices> services;
+    std::unique_ptr<sim::HuntDriver> driver;
+};
+
+TEST_F(HuntMomentsTest, TheScopeNeverDrawsTheRifleAndAShotLeavesItOff) {
+    sim::HuntDriver& d = startLevel(2);
+    Camera* mainCam = taggedCamera("MainCamera");
+    Camera* zoomCam = taggedCamera("ZoomCam");
+    ASSERT_TRUE(mainCam && zoomCam);
+    const auto rifle = rifleMeshes();
+    ASSERT_FALSE(rifle.empty());
+
+    // Unzoomed, the main view shows the rifle.
+    d.frames(2);
+    auto hip = drawnBy(mainCam);
+    ASSERT_TRUE(hip.has_value());
+    EXPECT_TRUE(std::any_of(hip->begin(), hip->end(), [&](const Mesh* m) { return rifle.count(m) > 0; }));
+
+    ASSERT_TRUE(d.setZoom(3.5f));
+    d.seconds(0.5f);
+    ASSERT_TRUE(zoomCam->enabled());
+    EXPECT_TRUE(shown("ScopeOverlay"));
+    auto scoped = drawnBy(zoomCam);
+    ASSERT_TRUE(scoped.has_value());
+    EXPECT_FALSE(scoped->empty());
+    for (const Mesh* m : *scoped) EXPECT_EQ(rifle.count(m), 0u) << "the scope view draws the rifle";
+
+    // A shot into the sky: the scope goes off and stays off through the reload.
+    d.drag({0, -400}, 4);
+    d.seconds(1);
+    ASSERT_TRUE(fire());
+    d.seconds(3);
+    auto* slider = object("ZoomSlider")->getComponent<Slider>();
+    EXPECT_EQ(slider->value(), slider->minValue());
+    EXPECT_EQ(slider->minValue(), 1.0f) << "the slider's rest is no zoom";
+    EXPECT_FALSE(zoomCam->enabled());
+    EXPECT_TRUE(mainCam->enabled());
+    EXPECT_FALSE(shown("ScopeOverlay"));
+    EXPECT_TRUE(shown("Aim"));
+    EXPECT_FALSE(drawnBy(zoomCam).has_value()) << "the zoom camera still draws";
+}
+
+TEST_F(HuntMomentsTest, TheWinningShotShowsOnlyTheCamerasAndMessagesAtTheirMoments) {
+    sim::HuntDriver& d = startLevel(1);
+    GameObject* deer = animal(1, 0);
+    ASSERT_NE(deer, nullptr);
+    d.setZoom(3.5f);
+    ASSERT_TRUE(d.aim(partOf(deer, "Model/Body/Neck/Head/HeadZone"), 3, 20));
+    ASSERT_TRUE(fire());
+    const char* endings[] = {"Clean kill!", "Target down!", "Great shot, hunter!"};
+    auto endingDrawn = [&] {
+        for (const char* e : endings)
+            if (drawsText(e)) return true;
+        return false;
+    };
+    GameObject* killCam = deer->child(2)->gameObject().getComponent<Camera>() ? &deer->child(2)->gameObject() : nullptr;
+    ASSERT_NE(killCam, nullptr);
+
+    int bulletFrames = 0, afterLanding = 0, killFrames = 0, endingFramesAfterLanding = 0;
+    bool interlude = false;
+    for (int frame = 0; frame < 60 * 12 && !interlude; ++frame) {
+        d.frames(1);
+        const bool bulletCam = playScreen()->BulletCamActive;
+        const bool inFlight = launcher()->State == 1 || launcher()->State == 2;
+        const bool kill = killCam->activeInHierarchy();
+        interlude = shown("UnlockPannel0") || shown("UnlockPannel1");
+        // Nothing of the play screen and no alert on a won level, at any moment.
+        EXPECT_FALSE(shown("PlayScreen")) << "frame " << frame;
+        EXPECT_FALSE(drawsText("The animals heard the shot!")) << "frame " << frame;
+        if (bulletCam) {
+            EXPECT_FALSE(drawsText("FIRE"));
+        }
+        if (inFlight) {
+            ++bulletFrames;
+            EXPECT_FALSE(endingDrawn()) << "a closing message before the bullet landed, frame " << frame;
+        } else if (!interlude) {
+            ++afterLanding;
+            endingFramesAfterLanding += endingDrawn();
+        }
+        if (kill) {
+            ++killFrames;
+            EXPECT_FALSE(shown("ScopeOverlay"));
+            EXPECT_FALSE(shown("Aim"));
+            EXPECT_FALSE(shown("TimeText"));
+            EXPECT_FALSE(shown("ZoomSlider"));
+        }
+        if (interlude) {
+            EXPECT_FALSE(endingDrawn()) << "the closing message outlives its moment";
+        }
+    }
+    EXPECT_GT(bulletFrames, 60);
+    EXPECT_GT(killFrames, 30);
+    EXPECT_GT(endingFramesAfterLanding, afterLanding / 2) << "the closing message shows once the bullet has landed";
+    ASSERT_TRUE(interlude);
+
+    // The result panel replaces the interlude: no earlier panel's text behind it.
+    ASSERT_TRUE(d.tapNamed("Continue"));
+    d.frames(10);
+    ASSERT_TRUE(shown("LevelComplete"));
+    EXPECT_FALSE(shown("UnlockPannel0") || shown("UnlockPannel1"));
+    EXPECT_FALSE(drawsText("Mission accomplished") || drawsText("Well hunted!"));
+}
+
+TEST_F(HuntMomentsTest, TheAlertShowsAfterAMissAndGoesAgain) {
+    sim::HuntDriver& d = startLevel(2);
+    d.drag({0, -400}, 4);
+    d.seconds(1);
+    ASSERT_TRUE(fire());
+    d.frames(3);
+    EXPECT_TRUE(drawsText("The animals heard the shot!"));
+    d.seconds(3);
+    EXPECT_FALSE(drawsText("The animals heard the shot!"));
+}
+
+TEST_F(HuntMomentsTest, TheBulletIconsDepleteWithTheCountBesideThem) {
+    sim::HuntDriver& d = startLevel(2);
+    game::GameManager& gm = game::GameManager::Instance();
+    const int allowance = gm.TotalBullets;
+    ASSERT_GE(allowance, 2);
+    auto litIcons = [&] {
+        int lit = 0;
+        for (int i = 0; i < 5; ++i) {
+            GameObject* icon = object("Bullet" + std::to_string(i));
+            if (icon && icon->activeInHierarchy() && icon->getComponent<Image>()->color().a > 0.9f) ++lit;
+        }
+        return lit;
+    };
+    GameObject* count = object("BulletsLeft");
+    ASSERT_NE(count, nullptr);
+    auto countText = [&] { return count->getComponent<Label>()->text(); };
+    d.frames(2);
+    EXPECT_EQ(countText(), std::to_string(allowance + 1));
+    const int before = litIcons();
+    EXPECT_EQ(before, std::min(5, allowance + 1));
+
+    d.drag({0, -400}, 4);
+    d.seconds(1);
+    for (int shot = 1; shot <= allowance + 1; ++shot) {
+        ASSERT_TRUE(fire());
+        d.seconds(2.1f);
+        EXPECT_EQ(countText(), std::to_string(allowance + 1 - shot)) << shot;
+        EXPECT_EQ(litIcons(), std::min(5, allowance + 1 - shot)) << shot;
+    }
+
+    // The count never covers an icon.
+    const auto countRect = layoutOf(*count);
+    ASSERT_TRUE(countRect.has_value());
+    for (int i = 0; i < 5; ++i) {
+        const auto icon = layoutOf(*object("Bullet" + std::to_string(i)));
+        ASSERT_TRUE(icon.has_value());
+        const Rect a = countRect->rect, b = icon->rect;
+        const bool overlap = a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
+        EXPECT_FALSE(overlap) << "the count overlaps bullet icon " << i;
+    }
+}
+
+TEST_F(HuntMomentsTest, TheBulletIsSeenLeavingTheMuzzleAtOnce) {
+    sim::HuntDriver& d = startLevel(1);
+    GameObject* deer = animal(1, 0);
+    ASSERT_NE(deer, nullptr);
+    d.setZoom(3.5f);
+    ASSERT_TRUE(d.aim(partOf(deer, "Model/Body/Neck/Head/HeadZone"), 3, 20));
+    GameObject* muzzle = nullptr;
+    for (GameObject* o : eng->activeScene().allObjects())
+        if (o->activeInHierarchy() && o->compareTag("WeaponMuzzle")) muzzle = o;
+    ASSERT_NE(muzzle, nullptr);
+    const Vec3 muzzleAt = muzzle->transform().position();
+    const Vec3 forward = muzzle->transform().forward();
+    ASSERT_TRUE(fire());
+    game::CreateBullet* bullet = launcher();
+    ASSERT_NE(bullet, nullptr);
+    ASSERT_EQ(bullet->State, 1);
+    Camera* bulletCam = taggedCamera("BulletCam");
+    ASSERT_NE(bulletCam, nullptr);
+
+    // A tenth of a second in, the visible bullet is out of the muzzle and in the bullet camera's
+    // picture; it keeps moving away from the muzzle through the barrel phase.
+    const double start = eng->clock().realTime();
+    float lastOut = 0;
+    while (eng->clock().realTime() - start < 1.9) {
+        d.frames(1);
+        ASSERT_EQ(bullet->State, 1);
+        GameObject* model = bullet->Model.get();
+        ASSERT_NE(model, nullptr);
+        const float out = glm::dot(model->transform().position() - muzzleAt, forward);
+        const Vec3 view = bulletCam->worldToViewportPoint(model->transform().position());
+        EXPECT_GT(view.z, 0);
+        EXPECT_TRUE(view.x > 0.15f && view.x < 0.85f && view.y > 0.15f && view.y < 0.85f)
+            << view.x << "," << view.y << "," << view.z << " at " << eng->clock().realTime() - start;
+        if (eng->clock().realTime() - start >= 0.1) {
+            EXPECT_GT(out, 0.2f) << "still in the barrel";
+        }
+        EXPECT_GE(out, lastOut);
+        lastOut = out;
+    }
+    // The barrel phase still lasts 2 real seconds and the game clock stands still.
+    EXPECT_EQ(eng->clock().timeScale(), 0.0f);
+    while (bullet->State == 1) d.frames(1);
+    EXPECT_NEAR(eng->clock().realTime() - start, 2.0, 2.0 / 60 + 1e-3);
+}
+
+} // namespace
