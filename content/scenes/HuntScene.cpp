@@ -46,9 +46,11 @@
 #include "game/hunt/LevelsOnOffMAnager.h"
 #include "game/hunt/PlayScreenController.h"
 #include "game/hunt/gameHandler.h"
+#include "game/menus/PlayerSettingsMenu.h"
 #include "game/menus/SoundHelper.h"
 #include "game/menus/SoundManager.h"
 #include "game/shooting/CreateBullet.h"
+#include "game/shooting/DesktopControls.h"
 #include "game/shooting/PlayerLook.h"
 #include "game/shooting/PlayerLookLimit.h"
 #include "game/shooting/PlayerShooting.h"
@@ -543,8 +545,9 @@ void buildControllers(Scene& scene, BuildState& s) {
     auto& playScreen = scripts.addComponent<game::PlayScreenController>();
     auto& levels = scripts.addComponent<game::LevelsOnOffMAnager>();
     auto& positions = scripts.addComponent<game::PlayerPositionHandler>();
-    // The saved sound choice holds in the hunt too.
+    // The saved sound choice holds in the hunt too, and the player's volumes.
     scripts.addComponent<game::SoundHelper>();
+    scripts.addComponent<game::SoundMix>();
     s.controller = controller;
     s.playScreen = playScreen;
     s.levels = levels;
@@ -600,7 +603,16 @@ void buildControllers(Scene& scene, BuildState& s) {
         shooting->CrossHairNormal = s.ui.crossHairNormal;
         shooting->CrossHairDetected = s.ui.crossHairDetected;
     }
+    // Mouse, keyboard and controller, before the look so its turns are limited in the same frame.
+    auto& desktop = scripts.addComponent<game::DesktopControls>();
+    desktop.Controller = controller;
+    desktop.PlayScreen = playScreen;
+    desktop.ZoomSlider = s.ui.zoomSlider;
+    desktop.FireButton = s.ui.fireButton;
+    desktop.HipCamera = s.mainCamera->getComponent<engine::Camera>();
+    if (auto* normal = s.ui.crossHairNormal->getComponent<engine::Image>()) desktop.Crosshairs.push_back(normal);
     auto& look = s.player->addComponent<game::PlayerLook>();
+    desktop.Look = look;
     look.PlayScreenCtrl = playScreen;
     look.ZoomSlider = s.ui.zoomSlider;
 

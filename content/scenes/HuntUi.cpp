@@ -1,5 +1,6 @@
 #include "content/scenes/HuntUi.h"
 
+#include "content/scenes/DesktopUi.h"
 #include "content/scenes/Widgets.h"
 #include "engine/ui/TouchControls.h"
 #include "game/hunt/PlayScreenController.h"
@@ -247,6 +248,8 @@ HuntUi buildHuntUi(Scene& scene, game::gameHandler& h, game::PlayScreenControlle
     ui.modals.push_back(h.LevelComplete);
     for (auto& p : h.UnlockPannels1) ui.modals.push_back(p);
     ui.modals.push_back(tutorial);
+
+    addFocusRing(scene);
     return ui;
 }
 

@@ -9,8 +9,10 @@
 #include "content/LevelTable.h"
 #include "content/RifleTable.h"
 #include "content/art/Gear.h"
+#include "content/scenes/DesktopUi.h"
 #include "content/scenes/Garage.h"
 #include "content/scenes/Models.h"
+#include "content/scenes/PlayerSettingsPanel.h"
 #include "content/scenes/Sounds.h"
 #include "content/scenes/Widgets.h"
 #include "engine/audio/Audio.h"
@@ -20,6 +22,7 @@
 #include "game/loading/LoadingManager.h"
 #include "game/menus/GameMainMenu.h"
 #include "game/menus/PlayButtonPressSound.h"
+#include "game/menus/PlayerSettingsMenu.h"
 #include "game/menus/Quality.h"
 #include "game/menus/SoundManager.h"
 #include "game/menus/SoundSetting.h"
@@ -260,6 +263,7 @@ void buildSettings(Scene& scene, Transform* root, game::GameMainMenu& menu) {
     menuButton(scene, p, "EraseAll", anchoredAt({0.5f, 0.5f}, {130, 170}, {220, 70}), "ERASE ALL", callOp(menu, "deleteall"),
                palette::kWarning, 24);
     menuButton(scene, p, "Back", anchoredAt({0.5f, 1}, {0, -60}, {240, 80}), "BACK", callOp(menu, "HideSettingPanel"));
+    buildPlayerSettings(scene, root, settings);
     settings.setActive(false);
 }
 
@@ -395,6 +399,8 @@ void buildMenuScene(engine::SceneBuild& build) {
         // The header sits over the panels; the loading screen covers everything.
         header.transform().setSiblingIndex(root->childCount());
         loading.transform().setSiblingIndex(root->childCount());
+        addFocusRing(scene);
+        root->gameObject().addComponent<game::SoundMix>();
     });
 }
 

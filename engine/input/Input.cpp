@@ -135,6 +135,10 @@ void Input::pushMouseWheel(float steps) {
     queue({.kind = EventKind::MouseWheel, .value = steps});
 }
 
+void Input::pushMouseMotion(Vec2 relative) {
+    if (checkPosition(relative, "mouse motion")) queue({.kind = EventKind::MouseMotion, .position = relative});
+}
+
 void Input::pushKey(Key key, bool down, bool repeat) {
     if (static_cast<int>(key) >= kKeyCount) {
         logWarning("Input: dropped an event for out-of-range key code {}", static_cast<int>(key));
@@ -290,6 +294,8 @@ void Input::processFrame(float realSeconds) {
     m_textEdits.clear();
     m_mouseWheel = 0;
     m_mouseAtFrameStart = m_mousePosition;
+    m_mouseRelative = Vec2{0};
+    m_focusLost = false;
 
     std::vector<Event> events;
     events.swap(m_queue);
@@ -324,7 +330,7 @@ void Input::processFrame(float realSeconds) {
             if (e.code == static_cast<int>(MouseButton::Left) && wasHeld != e.down) {
                 const bool mouseTouchLive = findRaw(kMouseRawId) != nullptr ||
                                             std::find(waiting.begin(), waiting.end(), kMouseRawId) != waiting.end();
-                if (e.down && m_settings.mouseActsAsTouch)
+                if (e.down && m_settings.mouseActsAsTouch && !m_cursorLocked)
                     touchEvent({.kind = EventKind::TouchDown, .rawId = kMouseRawId, .position = e.position});
                 else if (!e.down && mouseTouchLive)
                     touchEvent({.kind = EventKind::TouchUp, .rawId = kMouseRawId, .position = e.position});
@@ -333,6 +339,9 @@ void Input::processFrame(float realSeconds) {
         }
         case EventKind::MouseWheel:
             m_mouseWheel += e.value;
+            break;
+        case EventKind::MouseMotion:
+            m_mouseRelative += e.position;
             break;
         case EventKind::Key: {
             const auto key = static_cast<Key>(e.code);
@@ -365,6 +374,7 @@ void Input::processFrame(float realSeconds) {
             m_padAxes.fill(0);
             break;
         case EventKind::FocusLost: {
+            m_focusLost = true;
             for (auto& edges : m_keys) press(edges, false);
             for (auto& edges : m_mouse) press(edges, false);
             for (auto& edges : m_pad) press(edges, false);
@@ -390,7 +400,7 @@ void Input::processFrame(float realSeconds) {
         }
         m_touches.push_back(t.touch);
     }
-    m_mouseDelta = m_mousePosition - m_mouseAtFrameStart;
+    m_mouseDelta = m_mousePosition - m_mouseAtFrameStart + m_mouseRelative;
 
     // Keys and d-pad ramp towards their target on the real clock.
     const float dt = std::max(realSeconds, 0.0f);

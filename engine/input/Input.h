@@ -21,6 +21,7 @@
 //   a touch too, taking id 0 when no other finger holds it.
 // - Bad events (non-finite positions, unknown touches, out-of-range keys, invalid UTF-8) are
 //   dropped with one log line each; the rest of the queue is applied as usual.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -115,6 +116,9 @@ public:
     void pushMouseMove(Vec2 position);
     void pushMouseButton(MouseButton button, bool down, Vec2 position);
     void pushMouseWheel(float steps); // + away from the user
+    // Relative motion in window pixels, as the platform reports it while the cursor is locked (the
+    // position then stands still). Adds to mouseDelta().
+    void pushMouseMotion(Vec2 relative);
     // `repeat`: the platform's auto-repeat of a held key (text fields use it; held state ignores it).
     void pushKey(Key key, bool down, bool repeat = false);
     void pushText(std::string_view utf8);
@@ -145,7 +149,9 @@ public:
     bool anyKeyDown() const { return m_anyDown; }
 
     Vec2 mousePosition() const { return m_mousePosition; }
-    Vec2 mouseDelta() const { return m_mouseDelta; }
+    Vec2 mouseDelta() const { return m_mouseDelta; } // position change plus relative motion
+    // The window lost focus before this frame (the game pauses what should not run unattended).
+    bool focusLost() const { return m_focusLost; }
     float mouseWheel() const { return m_mouseWheel; } // steps this frame
     bool mouseButton(MouseButton button) const;
     bool mouseButtonDown(MouseButton button) const;
@@ -183,10 +189,20 @@ public:
     void setVirtualButton(std::string_view name, bool held);
 
     // --- flags the platform reads --------------------------------------------------------------
+    // A locked cursor is hidden and held in place; the mouse then only reports relative motion,
+    // and its left button is a button, never the first finger.
     void setCursorLocked(bool locked) { m_cursorLocked = locked; }
     bool cursorLocked() const { return m_cursorLocked; }
     void setCursorVisible(bool visible) { m_cursorVisible = visible; }
     bool cursorVisible() const { return m_cursorVisible; }
+    // Window mode and frame pacing the game asks for. The platform applies them between frames and
+    // keeps fullscreenWanted() in step with its own toggle (F11).
+    void setFullscreenWanted(bool on) { m_fullscreenWanted = on; }
+    bool fullscreenWanted() const { return m_fullscreenWanted; }
+    // 0: wait for the display's vertical sync; otherwise at most this many frames per second
+    // without vsync. [Limit: 0 or 15..1000]
+    void setFrameCap(int framesPerSecond) { m_frameCap = framesPerSecond == 0 ? 0 : std::clamp(framesPerSecond, 15, 1000); }
+    int frameCap() const { return m_frameCap; }
     // Set while a text field has focus (the platform shows the on-screen keyboard).
     void setTextInputWanted(bool wanted) { m_textInputWanted = wanted; }
     bool textInputWanted() const { return m_textInputWanted; }
@@ -197,7 +213,7 @@ private:
     enum Edge : uint8_t { kHeld = 1, kDown = 2, kUp = 4 };
     enum class EventKind : uint8_t {
         TouchDown, TouchMove, TouchUp, TouchCancel, MouseMove, MouseButton, MouseWheel, Key, Text,
-        PadButton, PadAxis, PadDisconnected, FocusLost
+        PadButton, PadAxis, PadDisconnected, FocusLost, MouseMotion
     };
     struct Event {
         EventKind kind;
@@ -253,12 +269,16 @@ private:
     Vec2 m_mousePosition{0};
     Vec2 m_mouseDelta{0};
     Vec2 m_mouseAtFrameStart{0};
+    Vec2 m_mouseRelative{0};
+    bool m_focusLost = false;
     float m_mouseWheel = 0;
     Vec2 m_screenSize{1280, 720};
     bool m_anyDown = false;
     bool m_cursorLocked = false;
     bool m_cursorVisible = true;
     bool m_textInputWanted = false;
+    bool m_fullscreenWanted = false;
+    int m_frameCap = 0;
     bool m_mouseTouchDown = false;
     uint64_t m_processedFrame = UINT64_MAX;
 };

@@ -39,6 +39,12 @@ bool FrameLoop::runFrame() {
     m_wasPaused = false;
     m_engine.step(seconds);
     m_window.swap();
+    // A frame cap without vsync: wait out the rest of the frame's share of a second.
+    if (const int cap = m_window.frameCap(); cap > 0 && m_desc.fixedFrameTime <= 0) {
+        const double period = 1.0 / cap;
+        const double spent = double(SDL_GetPerformanceCounter() - now) / double(SDL_GetPerformanceFrequency());
+        if (spent < period) SDL_Delay(Uint32((period - spent) * 1000));
+    }
     ++m_frames;
     return true;
 }

@@ -65,6 +65,8 @@ public:
     // True from losing focus to regaining it; the frame loop does not step the game meanwhile.
     bool isPaused() const { return m_paused; }
     bool isFullscreen() const { return m_fullscreen; }
+    // Frames per second the game asked for without vsync (Input::frameCap), 0 for vsync.
+    int frameCap() const;
     void setFullscreen(bool on);
 
     // The phone's lifecycle, as SDL reports it (the same events can be pushed in tests):

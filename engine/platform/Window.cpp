@@ -125,6 +125,8 @@ struct Window::Impl {
     bool relativeMouse = false;
     bool cursorShown = true;
     bool touchScreen = false;
+    int frameCap = 0;            // as last applied (0: vsync)
+    bool pacingFromGame = false; // windows made without vsync (captures) keep their own pacing
 
     ~Impl() {
         for (auto& [id, c] : controllers) SDL_GameControllerClose(c);
@@ -181,6 +183,7 @@ std::unique_ptr<Window> Window::create(const WindowDesc& desc) {
     if (desc.vsync && SDL_GL_SetSwapInterval(1) != 0)
         logWarning("window: vsync is not available: {}", SDL_GetError());
     if (!desc.vsync) SDL_GL_SetSwapInterval(0);
+    impl->pacingFromGame = desc.vsync;
     impl->touchScreen = SDL_GetNumTouchDevices() > 0;
 
     std::unique_ptr<Window> window(new Window(std::move(impl)));
@@ -229,6 +232,8 @@ bool Window::recreateContext() {
     return true;
 }
 
+int Window::frameCap() const { return std::max(m_impl->frameCap, 0); }
+
 // ---- 3. events ---------------------------------------------------------------------------------
 
 void Window::pollEvents(Engine& engine) {
@@ -247,7 +252,12 @@ void Window::pollEvents(Engine& engine) {
         switch (e.type) {
         case SDL_QUIT: m_shouldClose = true; break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID) input.pushMouseMove(pixels(e.motion.x, e.motion.y));
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            // A locked cursor stands still: only its relative motion means anything.
+            if (m_impl->relativeMouse)
+                input.pushMouseMotion(Vec2(float(e.motion.xrel) * scale, float(e.motion.yrel) * scale));
+            else
+                input.pushMouseMove(pixels(e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -276,7 +286,10 @@ void Window::pollEvents(Engine& engine) {
         case SDL_KEYUP: {
             const bool down = e.type == SDL_KEYDOWN;
             const Key key = keyFromScancode(e.key.keysym.scancode);
-            if (key == Key::F11 && down && !e.key.repeat) setFullscreen(!m_fullscreen);
+            if (key == Key::F11 && down && !e.key.repeat) {
+                setFullscreen(!m_fullscreen);
+                input.setFullscreenWanted(m_fullscreen);
+            }
             if (key != Key::Unknown) input.pushKey(key, down, e.key.repeat != 0);
             break;
         }
@@ -357,6 +370,16 @@ void Window::pollEvents(Engine& engine) {
     }
 
     // Flags the game sets for the platform.
+    if (input.fullscreenWanted() != m_fullscreen) {
+        setFullscreen(input.fullscreenWanted());
+        if (input.fullscreenWanted() != m_fullscreen) input.setFullscreenWanted(m_fullscreen); // refused: say so once
+    }
+    if (m_impl->pacingFromGame && input.frameCap() != m_impl->frameCap) {
+        m_impl->frameCap = input.frameCap();
+        const int interval = m_impl->frameCap == 0 ? 1 : 0;
+        if (SDL_GL_SetSwapInterval(interval) != 0)
+            logWarning("window: swap interval {} is not available: {}", interval, SDL_GetError());
+    }
     if (input.textInputWanted() != m_impl->textInput) {
         m_impl->textInput = input.textInputWanted();
         if (m_impl->textInput) {

@@ -1,0 +1,57 @@
+#include "content/scenes/PlayerSettingsPanel.h"
+
+#include <cctype>
+
+#include "game/menus/PlayButtonPressSound.h"
+#include "game/menus/PlayerSettingsMenu.h"
+#include "game/util/Scene.h"
+
+namespace content {
+
+using engine::anchoredAt;
+using engine::Ref;
+
+void buildPlayerSettings(Scene& scene, Transform* root, GameObject& settingsPanel) {
+    GameObject& panelObject = panel(scene, root, "PlayerSettingsPanel", {0.05f, 0.07f, 0.06f, 1});
+    Transform* p = &panelObject.transform();
+    // The menu lives on the panel's parent (always active), so the saved choices apply at start.
+    auto& menu = root->gameObject().addComponent<game::PlayerSettingsMenu>();
+    Ref<game::PlayerSettingsMenu> menuRef(menu);
+
+    button(scene, &settingsPanel.transform(), "ControlsButton", anchoredAt({0.5f, 0.5f}, {0, -170}, {300, 70}), "CONTROLS",
+           [panelRef = Ref<GameObject>(panelObject)] { game::show(panelRef); }, palette::kButtonDark, 26)
+        .gameObject()
+        .addComponent<game::PlayButtonPressSound>();
+
+    label(scene, p, "Title", anchoredAt({0.5f, 0}, {0, 100}, {800, 50}), "CONTROLS AND DISPLAY", 36, palette::kGold);
+    const char* rows[game::kSettingRows] = {"LOOK SENSITIVITY", "SCOPED SENSITIVITY", "INVERT Y", "FIELD OF VIEW",
+                                            "CROSSHAIR", "SCOPE", "WINDOW", "FRAME RATE", "MASTER VOLUME",
+                                            "EFFECTS VOLUME", "MUSIC VOLUME"};
+    for (int r = 0; r < game::kSettingRows; ++r) {
+        const float y = 148.0f + 44.0f * r;
+        const std::string n = std::to_string(r);
+        label(scene, p, "Setting" + n, anchoredAt({0.5f, 0}, {-440, y}, {320, 40}), rows[r], 24, palette::kText,
+              engine::TextAlign::Right);
+        button(scene, p, "Step" + n + "Down", anchoredAt({0.5f, 0}, {-240, y}, {56, 40}), "<",
+               [menuRef, r] { if (auto* m = menuRef.get()) m->StepDown(r); }, palette::kButtonDark, 26);
+        menu.Values.push_back(label(scene, p, "Value" + n, anchoredAt({0.5f, 0}, {-130, y}, {150, 40}), "", 24));
+        button(scene, p, "Step" + n + "Up", anchoredAt({0.5f, 0}, {-20, y}, {56, 40}), ">",
+               [menuRef, r] { if (auto* m = menuRef.get()) m->StepUp(r); }, palette::kButtonDark, 26);
+    }
+    for (int a = 0; a < game::kPlayerActionCount; ++a) {
+        const float y = 148.0f + 44.0f * a;
+        std::string name(game::actionName(static_cast<game::PlayerAction>(a)));
+        for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+        label(scene, p, "Action" + std::to_string(a), anchoredAt({0.5f, 0}, {210, y}, {200, 40}), name, 24, palette::kText,
+              engine::TextAlign::Right);
+        engine::Button& b = button(scene, p, "Rebind" + std::to_string(a), anchoredAt({0.5f, 0}, {420, y}, {200, 40}), "",
+                                   [menuRef, a] { if (auto* m = menuRef.get()) m->Rebind(a); }, palette::kButtonDark, 22);
+        menu.Keys.push_back(b.gameObject().child(0)->gameObject().getComponent<engine::Label>());
+    }
+    label(scene, p, "KeysHint", anchoredAt({0.5f, 0}, {320, 148.0f + 44.0f * game::kPlayerActionCount}, {420, 40}),
+          "Press a key button, then the new key", 20, {0.66f, 0.69f, 0.65f, 1});
+    button(scene, p, "PlayerSettingsBack", anchoredAt({0.5f, 1}, {0, -30}, {240, 64}), "BACK",
+           [panelRef = Ref<GameObject>(panelObject)] { game::hide(panelRef); }, palette::kButton);
+}
+
+} // namespace content

@@ -1,0 +1,311 @@
+// The hunt played on a desktop: level 1 won with the mouse and keyboard only, and with a game
+// controller only, through the same events the platform pushes into Input; pointer lock, pause on
+// Escape, Start and focus loss, the scope held and toggled, and the look scaled by the scope.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "content/Scenes.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/RecordingAudioBackend.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/render/Camera.h"
+#include "engine/services/RecordingServices.h"
+#include "engine/services/Services.h"
+#include "engine/ui/FocusNavigator.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/Widgets.h"
+#include "game/hunt/PlayScreenController.h"
+#include "game/menus/PlayerSettings.h"
+#include "game/shooting/DesktopControls.h"
+#include "game/shooting/PlayerLook.h"
+#include "game/state/GameManager.h"
+#include "game/state/SavedKeys.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+
+class DesktopControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game::GameManager::ResetForTests();
+        folder = std::filesystem::temp_directory_path() /
+                 ("ws-desktop-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(folder);
+        prefs->setInt(game::SavedKeys::FirstTime, 1);
+        eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 3, .prefs = prefs.get()});
+        eng->subsystem<AudioSystem>().emplaceBackend<RecordingAudioBackend>();
+        services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
+        content::registerGame(*eng);
+        input().setScreenSize({1280, 720});
+        eng->subsystem<UiSystem>();
+    }
+    void TearDown() override {
+        eng.reset();
+        std::filesystem::remove_all(folder);
+        game::GameManager::ResetForTests();
+    }
+
+    Input& input() { return eng->subsystem<Input>(); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) eng->step(kFrame);
+    }
+    void seconds(float s) { frames(int(std::ceil(s / kFrame))); }
+    GameObject* shown(std::string_view name) {
+        for (GameObject* o : eng->activeScene().allObjects())
+            if (o->activeInHierarchy() && o->name() == name) return o;
+        return nullptr;
+    }
+    void loadLevel(int level) {
+        game::GameManager::Instance().CurrentLevelNumber = level;
+        prefs->setInt(game::SavedKeys::LevelUnlock, std::max(level, prefs->getInt(game::SavedKeys::LevelUnlock)));
+        ASSERT_TRUE(eng->loadScene("DemoScene", true));
+        frames(5);
+    }
+    GameObject* animal(int level, int index) {
+        GameObject* group = eng->activeScene().find("Levels/Level" + std::to_string(level));
+        if (!group || index >= group->transform().childCount()) return nullptr;
+        return &group->child(index)->gameObject();
+    }
+    game::DesktopControls* controls() { return eng->findObjectOfType<game::DesktopControls>(); }
+    game::PlayScreenController* playScreen() { return eng->findObjectOfType<game::PlayScreenController>(); }
+
+    // The mouse: moves to a widget and clicks it (the unlocked mouse is the first finger).
+    bool click(std::string_view name) {
+        GameObject* o = shown(name);
+        if (!o) return false;
+        const auto r = layoutOf(*o);
+        if (!r) return false;
+        input().pushMouseMove(r->rect.centre());
+        input().pushMouseButton(MouseButton::Left, true, r->rect.centre());
+        frames(1);
+        input().pushMouseButton(MouseButton::Left, false, r->rect.centre());
+        frames(3);
+        return true;
+    }
+    void key(Key k) {
+        input().pushKey(k, true);
+        frames(1);
+        input().pushKey(k, false);
+        frames(1);
+    }
+    void padButton(GamepadButton b) {
+        input().pushGamepadButton(b, true);
+        frames(1);
+        input().pushGamepadButton(b, false);
+        frames(1);
+    }
+
+    // How far the barrel must still turn to point at `target`: yaw right and pitch down, degrees.
+    Vec2 aimError(Vec3 target) {
+        GameObject* barrel = eng->findWithTag("WeaponBarrel");
+        const Vec3 local = barrel->transform().inverseTransformDirection(target - barrel->transform().position());
+        return {glm::degrees(std::atan2(local.x, local.z)),
+                -glm::degrees(std::atan2(local.y, std::hypot(local.x, local.z)))};
+    }
+    Vec3 headOf(GameObject* a) { return a->transform().find("Model/Body/Neck/Head/HeadZone")->position(); }
+
+    std::filesystem::path folder;
+    std::unique_ptr<PrefStore> prefs = makeMemoryPrefStore();
+    std::unique_ptr<Engine> eng;
+    std::unique_ptr<RecordingServices> services;
+};
+
+TEST_F(DesktopControlsTest, LevelOneIsWonWithTheMouseAndKeyboardOnly) {
+    loadLevel(1);
+    EXPECT_FALSE(input().cursorLocked()) << "the objective panel keeps the pointer";
+    ASSERT_TRUE(click("PlayButton"));
+    frames(5);
+    EXPECT_TRUE(input().cursorLocked()) << "the hunt locks the pointer";
+
+    GameObject* deer = animal(1, 0);
+    ASSERT_NE(deer, nullptr);
+    // Hold the right button for the scope, wheel in twice.
+    input().pushMouseButton(MouseButton::Right, true, {640, 360});
+    input().pushMouseWheel(1);
+    frames(1);
+    input().pushMouseWheel(1);
+    frames(30);
+    ASSERT_TRUE(controls()->isScoped());
+    EXPECT_FLOAT_EQ(controls()->scopeZoom, 3.5f);
+
+    // Mouse-look onto the head: counts = degrees / (0.12 x the scoped scale).
+    bool onTarget = false;
+    for (int attempt = 0; attempt < 12 && !onTarget; ++attempt) {
+        const Vec2 error = aimError(headOf(deer));
+        if (std::abs(error.x) < 0.08f && std::abs(error.y) < 0.08f) {
+            onTarget = true;
+            break;
+        }
+        const float perCount = 0.12f * controls()->lookScale();
+        input().pushMouseMotion(error / perCount);
+        seconds(1.5f);
+    }
+    ASSERT_TRUE(onTarget);
+    input().pushMouseButton(MouseButton::Left, true, {640, 360});
+    frames(1);
+    input().pushMouseButton(MouseButton::Left, false, {640, 360});
+    frames(1);
+    EXPECT_EQ(game::GameManager::Instance().KillTotal(), 1);
+    input().pushMouseButton(MouseButton::Right, false, {640, 360});
+
+    // The bullet camera, the kill camera, then the interlude: the pointer comes back for it.
+    for (int i = 0; i < 60 * 12 && !shown("UnlockPannel0") && !shown("UnlockPannel1"); ++i) frames(1);
+    ASSERT_TRUE(shown("UnlockPannel0") || shown("UnlockPannel1"));
+    EXPECT_FALSE(input().cursorLocked());
+    ASSERT_TRUE(click("Continue"));
+    frames(10);
+    EXPECT_NE(shown("LevelComplete"), nullptr);
+    EXPECT_EQ(prefs->getInt(game::SavedKeys::LevelUnlock), 2);
+}
+
+TEST_F(DesktopControlsTest, LevelOneIsWonWithAControllerOnly) {
+    loadLevel(1);
+    // The focus ring walks to the play button; A presses it.
+    padButton(GamepadButton::DPadDown);
+    auto* ring = eng->findObjectOfType<FocusNavigator>();
+    ASSERT_NE(ring, nullptr);
+    ASSERT_TRUE(ring->ringShown());
+    ASSERT_NE(ring->focused(), nullptr);
+    EXPECT_EQ(ring->focused()->gameObject().name(), "PlayButton");
+    EXPECT_TRUE(shown("FocusRing0"));
+    padButton(GamepadButton::South);
+    frames(5);
+    ASSERT_EQ(shown("Objective"), nullptr);
+
+    GameObject* deer = animal(1, 0);
+    ASSERT_NE(deer, nullptr);
+    // Left trigger for the scope, the right bumper zooms in.
+    input().pushGamepadAxis(GamepadAxis::LeftTrigger, 1);
+    frames(2);
+    padButton(GamepadButton::RightShoulder);
+    padButton(GamepadButton::RightShoulder);
+    frames(30);
+    ASSERT_TRUE(controls()->isScoped());
+
+    // The right stick turns at 180 x ((tilt - 0.15) / 0.85)^2 degrees per second (scaled by the
+    // scope): tilt it for a few frames, let go, let the view settle, again.
+    bool onTarget = false;
+    for (int attempt = 0; attempt < 20 && !onTarget; ++attempt) {
+        const Vec2 error = aimError(headOf(deer));
+        if (std::abs(error.x) < 0.08f && std::abs(error.y) < 0.08f) {
+            onTarget = true;
+            break;
+        }
+        const float turn = glm::length(error);
+        const int n = 6;
+        const float response = std::min(1.0f, turn / (180 * controls()->lookScale() * n * kFrame));
+        const float tilt = 0.15f + 0.85f * std::sqrt(response);
+        const Vec2 direction{error.x / turn, -error.y / turn}; // stick up looks up
+        input().pushGamepadAxis(GamepadAxis::RightX, direction.x * tilt);
+        input().pushGamepadAxis(GamepadAxis::RightY, direction.y * tilt);
+        frames(n);
+        input().pushGamepadAxis(GamepadAxis::RightX, 0);
+        input().pushGamepadAxis(GamepadAxis::RightY, 0);
+        seconds(1.5f);
+    }
+    ASSERT_TRUE(onTarget);
+    input().pushGamepadAxis(GamepadAxis::RightTrigger, 1);
+    frames(1);
+    input().pushGamepadAxis(GamepadAxis::RightTrigger, 0);
+    frames(1);
+    EXPECT_EQ(game::GameManager::Instance().KillTotal(), 1);
+    input().pushGamepadAxis(GamepadAxis::LeftTrigger, 0);
+
+    for (int i = 0; i < 60 * 12 && !shown("UnlockPannel0") && !shown("UnlockPannel1"); ++i) frames(1);
+    ASSERT_TRUE(shown("UnlockPannel0") || shown("UnlockPannel1"));
+    padButton(GamepadButton::South); // the ring comes up on the interlude's button and presses it
+    frames(10);
+    EXPECT_NE(shown("LevelComplete"), nullptr);
+    EXPECT_EQ(prefs->getInt(game::SavedKeys::LevelUnlock), 2);
+}
+
+TEST_F(DesktopControlsTest, EscapeStartAndFocusLossPauseTheHunt) {
+    loadLevel(2);
+    ASSERT_TRUE(click("PlayButton"));
+    frames(3);
+    ASSERT_TRUE(input().cursorLocked());
+
+    key(Key::Escape);
+    EXPECT_NE(shown("PausePanel"), nullptr);
+    EXPECT_EQ(eng->clock().timeScale(), 0.0f);
+    EXPECT_FALSE(input().cursorLocked()) << "the pause gives the pointer back";
+    key(Key::Escape);
+    EXPECT_EQ(shown("PausePanel"), nullptr);
+    EXPECT_EQ(eng->clock().timeScale(), 1.0f);
+    EXPECT_TRUE(input().cursorLocked());
+
+    padButton(GamepadButton::Start);
+    EXPECT_NE(shown("PausePanel"), nullptr);
+    padButton(GamepadButton::East);
+    EXPECT_EQ(shown("PausePanel"), nullptr);
+
+    input().pushFocusLost();
+    frames(2);
+    EXPECT_NE(shown("PausePanel"), nullptr);
+    EXPECT_FALSE(input().cursorLocked());
+}
+
+TEST_F(DesktopControlsTest, ScopedLookTurnsLessByTheRatioOfTheFieldsOfView) {
+    loadLevel(2);
+    ASSERT_TRUE(click("PlayButton"));
+    frames(3);
+    auto* look = eng->findObjectOfType<game::PlayerLook>();
+    ASSERT_NE(look, nullptr);
+    const float before = look->PlayerYTargetAngle;
+    input().pushMouseMotion({50, 0});
+    frames(1);
+    EXPECT_NEAR(look->PlayerYTargetAngle - before, 50 * 0.12f, 1e-3);
+
+    key(Key::Equals); // zoom step: the scope comes up at 3.0
+    input().pushKey(Key::LeftShift, true);
+    frames(20);
+    ASSERT_TRUE(controls()->isScoped());
+    const float fov = playScreen()->targetZoom;
+    EXPECT_NEAR(fov, 60 - 11 * 3.0f, 1e-3);
+    const float expected = std::tan(glm::radians(fov / 2)) / std::tan(glm::radians(30.0f));
+    EXPECT_NEAR(controls()->lookScale(), expected, 1e-4);
+    const float scopedBefore = look->PlayerYTargetAngle;
+    input().pushMouseMotion({50, 0});
+    frames(1);
+    EXPECT_NEAR(look->PlayerYTargetAngle - scopedBefore, 50 * 0.12f * expected, 1e-3);
+    input().pushKey(Key::LeftShift, false);
+    frames(3);
+    EXPECT_FALSE(controls()->isScoped()) << "releasing the held scope puts it away";
+}
+
+TEST_F(DesktopControlsTest, TheScopeToggleSettingAndRemappedKeysApply) {
+    prefs->setInt(game::PlayerSettings::kScopeToggle, 1);
+    prefs->setString(game::PlayerSettings::keyOf(game::PlayerAction::Fire), "F");
+    prefs->setString(game::PlayerSettings::keyOf(game::PlayerAction::Scope), "Q");
+    prefs->setInt(game::PlayerSettings::kInvertY, 1);
+    loadLevel(2);
+    ASSERT_TRUE(click("PlayButton"));
+    frames(3);
+    key(Key::Q);
+    frames(20);
+    EXPECT_TRUE(controls()->isScoped()) << "a toggled scope stays up after the key is let go";
+    key(Key::Q);
+    frames(3);
+    EXPECT_FALSE(controls()->isScoped());
+
+    auto* look = eng->findObjectOfType<game::PlayerLook>();
+    const float pitch = look->PlayerXTargetAngle;
+    input().pushMouseMotion({0, 20});
+    frames(1);
+    EXPECT_LT(look->PlayerXTargetAngle, pitch) << "inverted: the mouse pulled back looks up";
+
+    const int counter = game::GameManager::Instance().BulletsCounter;
+    key(Key::Space);
+    EXPECT_EQ(game::GameManager::Instance().BulletsCounter, counter) << "Space no longer fires";
+    key(Key::F);
+    EXPECT_EQ(game::GameManager::Instance().BulletsCounter, counter + 1);
+}
+
+} // namespace
