@@ -23,6 +23,7 @@
 #include "game/shooting/DesktopControls.h"
 #include "game/shooting/PlayerLook.h"
 #include "game/state/GameManager.h"
+#include "game/state/GameReset.h"
 #include "game/state/SavedKeys.h"
 
 using namespace engine;
@@ -34,7 +35,7 @@ constexpr float kFrame = 1.0f / 60;
 class DesktopControlsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        game::GameManager::ResetForTests();
+        game::resetProcess();
         folder = std::filesystem::temp_directory_path() /
                  ("ws-desktop-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(folder);
@@ -42,14 +43,14 @@ protected:
         eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 3, .prefs = prefs.get()});
         eng->subsystem<AudioSystem>().emplaceBackend<RecordingAudioBackend>();
         services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
-        content::registerGame(*eng);
+        ASSERT_TRUE(content::registerGame(*eng));
         input().setScreenSize({1280, 720});
         eng->subsystem<UiSystem>();
     }
     void TearDown() override {
         eng.reset();
         std::filesystem::remove_all(folder);
-        game::GameManager::ResetForTests();
+        game::resetProcess();
     }
 
     Input& input() { return eng->subsystem<Input>(); }

@@ -20,6 +20,7 @@
 #include "engine/render/RenderWorld.h"
 #include "engine/ui/Ui.h"
 #include "game/state/GameManager.h"
+#include "game/state/GameReset.h"
 #include "game/state/SavedKeys.h"
 
 namespace {
@@ -81,11 +82,11 @@ protected:
         ::setenv("ALSOFT_DRIVERS", "null", 0);
         folder = std::filesystem::temp_directory_path() / ("ws-hud-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam().level));
         std::filesystem::create_directories(folder);
-        game::GameManager::ResetForTests();
+        game::resetProcess();
     }
     void TearDown() override {
         std::filesystem::remove_all(folder);
-        game::GameManager::ResetForTests();
+        game::resetProcess();
     }
     std::filesystem::path folder;
 };
@@ -97,7 +98,7 @@ TEST_P(HudLegibilityTest, CrosshairTimerAndBulletCountReadOverTheGround) {
     prefs->setInt(game::SavedKeys::LevelUnlock, c.level);
     game::GameManager::Instance().CurrentLevelNumber = c.level;
     Engine engine(EngineDesc{.dataFolder = folder / "data", .randomSeed = 1, .prefs = prefs.get()});
-    content::registerGame(engine);
+    ASSERT_TRUE(content::registerGame(engine));
     art::registerArt(engine);
     sound::registerSounds(engine.subsystem<AudioSystem>().clips());
     engine.subsystem<RenderWorld>().setScreenSize(kWidth, kHeight);

@@ -22,6 +22,7 @@
 #include "game/hunt/PlayScreenController.h"
 #include "game/shooting/CreateBullet.h"
 #include "game/state/GameManager.h"
+#include "game/state/GameReset.h"
 #include "game/state/SavedKeys.h"
 #include "tools/sim/HuntDriver.h"
 
@@ -32,7 +33,7 @@ namespace {
 class HuntMomentsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        game::GameManager::ResetForTests();
+        game::resetProcess();
         folder = std::filesystem::temp_directory_path() /
                  ("ws-moments-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(folder);
@@ -42,12 +43,12 @@ protected:
         services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
         // Plan every frame as if a GPU drew it, so the test sees what each camera draws.
         eng->subsystem<RenderWorld>().setPlanWithoutBackend(true);
-        content::registerGame(*eng);
+        ASSERT_TRUE(content::registerGame(*eng));
     }
     void TearDown() override {
         eng.reset();
         std::filesystem::remove_all(folder);
-        game::GameManager::ResetForTests();
+        game::resetProcess();
     }
 
     sim::HuntDriver& startLevel(int level) {

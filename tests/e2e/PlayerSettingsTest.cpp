@@ -16,6 +16,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/menus/PlayerSettings.h"
 #include "game/state/GameManager.h"
+#include "game/state/GameReset.h"
 #include "game/state/SavedKeys.h"
 #include "support/LogCapture.h"
 #include "tools/sim/HuntDriver.h"
@@ -27,7 +28,7 @@ namespace {
 class PlayerSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        game::GameManager::ResetForTests();
+        game::resetProcess();
         folder = std::filesystem::temp_directory_path() /
                  ("ws-settings-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(folder);
@@ -36,7 +37,7 @@ protected:
     void TearDown() override {
         stop();
         std::filesystem::remove_all(folder);
-        game::GameManager::ResetForTests();
+        game::resetProcess();
     }
     // A start of the game on the store in `folder`.
     void start() {
@@ -47,7 +48,7 @@ protected:
         eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 5, .prefs = prefs.get()});
         eng->subsystem<AudioSystem>().emplaceBackend<RecordingAudioBackend>();
         services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
-        content::registerGame(*eng);
+        ASSERT_TRUE(content::registerGame(*eng));
         driver = std::make_unique<sim::HuntDriver>(*eng);
     }
     void stop() {
@@ -55,7 +56,7 @@ protected:
         services.reset();
         eng.reset();
         prefs.reset();
-        game::GameManager::ResetForTests();
+        game::resetProcess();
     }
     std::string label(std::string_view name) {
         for (GameObject* o : eng->activeScene().allObjects())
