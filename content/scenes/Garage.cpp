@@ -31,6 +31,7 @@
 #include "engine/render/MeshShapes.h"
 #include "engine/render/Renderers.h"
 #include "game/driving/CamLerp.h"
+#include "game/driving/CamLerp1.h"
 #include "game/driving/CamLerpArray.h"
 #include "game/driving/CamRotate.h"
 #include "game/driving/CarOwnership.h"
@@ -297,10 +298,21 @@ void buildGarage(Scene& scene, Transform* canvasRoot, game::GameMainMenu& menu) 
     camera.transform().lookAt(kGarageAt + Vec3(0, 0.9f, 0));
     camera.addComponent<engine::Camera>(engine::CameraDesc{.fieldOfView = 45, .nearClip = 0.1f, .farClip = 60, .depth = 2,
                                                             .clear = engine::CameraClear::SolidColor, .background = {0.09f, 0.11f, 0.1f, 1}});
-    // A showcase turn: a third of a turn a second would be a spin; 20 degrees a second is a stroll.
-    auto& turn = camera.addComponent<game::cameraRotate>();
+    // The showcase turns on its own centre, 20 degrees a second.
+    auto& turn = stage.addComponent<game::cameraRotate>();
     turn.roteAround = stage;
     turn.angle = 20;
+    // The camera glides between three views of it; VIEW steps through them in turn.
+    GameObject& views = scene.createObject("GarageViews");
+    const Vec3 viewAt[] = {{0, 2.6f, -8.5f}, {6.5f, 1.4f, -4.5f}, {0, 7.5f, -4}};
+    for (int n = 0; n < 3; ++n) {
+        GameObject& v = scene.createObject("GarageView" + std::to_string(n), &views.transform());
+        v.transform().setPosition(kGarageAt + viewAt[n]);
+        v.transform().lookAt(kGarageAt + Vec3(0, 0.9f, 0));
+    }
+    auto& glide = camera.addComponent<game::CamLerp1>();
+    glide.parent = views;
+    glide.time2reach = 2;
     camera.setActive(false);
 
     // The screen.
@@ -366,6 +378,7 @@ void buildGarage(Scene& scene, Transform* canvasRoot, game::GameMainMenu& menu) 
     };
     menuButton(scene, p, "Left", anchoredAt({0.5f, 0.5f}, {-420, 0}, {90, 90}), "<", [step] { step(-1); }, palette::kButtonDark, 48);
     menuButton(scene, p, "Right", anchoredAt({0.5f, 0.5f}, {420, 0}, {90, 90}), ">", [step] { step(1); }, palette::kButtonDark, 48);
+    menuButton(scene, p, "View", anchoredAt({0, 0}, {30, 100}, {160, 60}), "VIEW", callOp(glide, "GetCount"), palette::kButtonDark, 26);
     menuButton(scene, p, "Back", anchoredAt({0, 1}, {40, -30}, {240, 80}), "BACK",
                [menuRef = Ref<game::GameMainMenu>(menu), panelRef = Ref<GameObject>(panelObject)] {
                    if (auto* g = panelRef.get()) g->setActive(false);

@@ -8,6 +8,7 @@
 #include "engine/render/Lighting.h"
 #include "engine/render/MeshShapes.h"
 #include "engine/render/Renderers.h"
+#include "game/driving/SelectChar.h"
 #include "game/driving/SelectCharStyled.h"
 #include "game/driving/ShowSelectedChar.h"
 #include "game/driving/cameraRotate.h"
@@ -20,6 +21,13 @@ using engine::Vec3;
 std::string hunterPrefab(int index) { return "Hunter" + std::string(art::hunterName(index)); }
 
 namespace {
+
+// By name, active or not (a scene being built has nothing active yet).
+GameObject* named(Scene& scene, std::string_view name) {
+    for (GameObject* o : scene.allObjects())
+        if (o->name() == name) return o;
+    return nullptr;
+}
 
 // Camera, light, a round floor and the MENU button: what both picker scenes share.
 void buildStudio(Scene& scene, Vec3 cameraAt, Vec3 lookAt) {
@@ -44,11 +52,11 @@ void buildStudio(Scene& scene, Vec3 cameraAt, Vec3 lookAt) {
            [&scene] { scene.engine().loadScene("mainMenu"); }, palette::kButtonDark, 26);
 }
 
-void buildPicker(engine::SceneBuild& build) {
-    Scene& scene = build.scene();
+// The carousel of hunters on an arc of five markers, with the styled picker (Pick) or the plain one.
+template <class Picker> void buildCarousel(Scene& scene) {
     // The hunters face +z, so the camera looks back along -z at them.
     buildStudio(scene, {0, 1.6f, 7.5f}, {0, 1.0f, 0});
-    auto& picker = scene.createObject("Picker").addComponent<game::SelectCharStyled>();
+    auto& picker = scene.createObject("Picker").addComponent<Picker>();
     const char* names[] = {"MarkerLeft2", "MarkerLeft", "MarkerMiddle", "MarkerRight", "MarkerRight2"};
     engine::Ref<GameObject>* markers[] = {&picker.markerLeft2, &picker.markerLeft, &picker.markerMiddle, &picker.markerRight,
                                           &picker.markerRight2};
@@ -63,12 +71,23 @@ void buildPicker(engine::SceneBuild& build) {
     for (int h = 0; h < art::kHunterCount; ++h) picker.charsPrefabs.push_back(hunterPrefab(h));
 }
 
+void buildPicker(engine::SceneBuild& build) {
+    Scene& scene = build.scene();
+    buildCarousel<game::SelectCharStyled>(scene);
+    // The plain carousel, to look the hunters over without picking.
+    if (GameObject* canvas = named(scene, "PickerCanvas"))
+        button(scene, &canvas->transform(), "Browse", anchoredAt({1, 0}, {-20, 90}, {160, 60}), "BROWSE",
+               [&scene] { scene.engine().loadScene(kBrowseScene); }, palette::kButtonDark, 24);
+}
+
+void buildBrowse(engine::SceneBuild& build) { buildCarousel<game::SelectChar>(build.scene()); }
+
 void buildPicked(engine::SceneBuild& build) {
     Scene& scene = build.scene();
     buildStudio(scene, {0, 1.5f, 4.5f}, {0, 1.0f, 0});
     scene.createObject("Shown").addComponent<game::ShowSelectedChar>();
     // The showcase turns about the hunter.
-    if (GameObject* camera = scene.find("PickerCamera")) {
+    if (GameObject* camera = named(scene, "PickerCamera")) {
         auto& turn = camera->addComponent<game::cameraRotate>();
         GameObject& centre = scene.createObject("ShowcaseCentre");
         turn.roteAround = centre;
@@ -85,6 +104,7 @@ void registerPickerScenes(engine::Engine& engine) {
         });
     engine.registerScene(kPickerScene, [](engine::SceneBuild& b) { buildPicker(b); });
     engine.registerScene(kPickedScene, [](engine::SceneBuild& b) { buildPicked(b); });
+    engine.registerScene(kBrowseScene, [](engine::SceneBuild& b) { buildBrowse(b); });
 }
 
 } // namespace content

@@ -18,6 +18,9 @@
 #include "engine/services/Services.h"
 #include "engine/ui/Widgets.h"
 #include "game/driving/CamLerp.h"
+#include "game/driving/CamLerp1.h"
+#include "game/driving/SelectChar.h"
+#include "game/driving/cameraRotate.h"
 #include "game/driving/CamLerpArray.h"
 #include "game/driving/CamRotate.h"
 #include "game/driving/SelectCharStyled.h"
@@ -175,6 +178,13 @@ TEST_F(ShowcaseTest, TheGarageBuysAVehicleWithCoinsAndShowsIt) {
     ASSERT_TRUE(driver->tapNamed("Left"));
     ASSERT_NE(active("Play"), nullptr);
 
+    // VIEW steps the garage camera through its three views.
+    auto* views = active("GarageCamera")->getComponent<game::CamLerp1>();
+    ASSERT_NE(views, nullptr);
+    EXPECT_EQ(views->num, 0);
+    ASSERT_TRUE(driver->tapNamed("View"));
+    EXPECT_EQ(views->num, 1);
+
     // Play takes it to the hunts.
     ASSERT_TRUE(driver->tapNamed("Play"));
     EXPECT_EQ(prefs->getInt(game::SavedKeys::SelectedCar, -1), 0);
@@ -198,11 +208,23 @@ TEST_F(ShowcaseTest, ThePickedHunterSurvivesBackAndPickAndDrivesThePickup) {
         driver->frames(2);
         ASSERT_EQ(eng->activeScene().name(), content::kPickedScene);
         EXPECT_EQ(pickedName(), round < 2 ? "Trapper" : "Tracker");
+        EXPECT_NE(eng->findObjectOfType<game::cameraRotate>(), nullptr); // the showcase turns
         tapAt(back);
         driver->frames(2);
         ASSERT_EQ(eng->activeScene().name(), content::kPickerScene);
         if (round == 1) tapAt(previous);
     }
+    // The plain carousel starts on the first hunter and leaves the pick alone.
+    ASSERT_TRUE(driver->tapNamed("Browse"));
+    driver->frames(3);
+    ASSERT_EQ(eng->activeScene().name(), content::kBrowseScene);
+    auto* browse = eng->findObjectOfType<game::SelectChar>();
+    ASSERT_NE(browse, nullptr);
+    EXPECT_EQ(browse->currentChar, 0);
+    tapAt(next);
+    EXPECT_EQ(browse->currentChar, 1);
+    EXPECT_EQ(game::SelectCharStyled::currentChar, 1);
+
     ASSERT_TRUE(driver->tapNamed("Menu"));
     driver->frames(3);
     ASSERT_EQ(eng->activeScene().name(), "mainMenu");
