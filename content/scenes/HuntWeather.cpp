@@ -79,35 +79,47 @@ public:
 
 protected:
     void start() override {
-        if (auto* settings = engine().findObjectOfType<engine::RenderSettings>()) {
+        // Looked up once: scanning the scene's objects every frame would cost more than the weather.
+        m_settings = engine().findObjectOfType<engine::RenderSettings>();
+        if (engine::RenderSettings* settings = m_settings.get()) {
             m_fogStart = settings->settings().fogStart;
             m_fogEnd = settings->settings().fogEnd;
         }
+        if (auto* terrain = engine().findObjectOfType<engine::Terrain>()) m_ground = terrain->gameObject().getComponent<engine::MeshRenderer>();
+        m_overview = engine().find("OverviewCamera");
+    }
+    // The hunter's eye once the hunt has begun, the overview camera before.
+    GameObject* view() {
+        if (!m_eye) {
+            // The hunter's camera is found once it is active (it sits in the player rig, off until play).
+            if (m_frames++ % 30 == 0) m_eye = engine().findWithTag("MainCamera");
+        }
+        if (GameObject* eye = m_eye.get(); eye && eye->activeInHierarchy()) return eye;
+        return m_overview.get();
     }
     void lateUpdate() override {
         const float dt = engine().clock().deltaTime();
         const bool on = weather && weather->raining();
         wetness = std::clamp(wetness + (on ? dt : -dt) / kSoakSeconds, 0.0f, 1.0f);
 
-        if (GameObject* p = precipitation.get()) {
-            GameObject* view = engine().findWithTag("MainCamera");
-            if (!view) view = engine().find("OverviewCamera");
-            if (view) p->transform().setPosition(view->transform().position() + Vec3(0, kAboveView, 0));
-        }
+        if (GameObject* p = precipitation.get())
+            if (GameObject* eye = view()) {
+                const Vec3 above = eye->transform().position() + Vec3(0, kAboveView, 0);
+                // Moved only when the view has moved: an unmoved transform costs its mirrors nothing.
+                if (glm::length(above - p->transform().position()) > 0.5f) p->transform().setPosition(above);
+            }
         if (engine::AudioSource* s = hiss.get()) {
             s->setVolume(kHissVolume * wetness);
             if (wetness > 0 && !s->isPlaying()) s->play();
             if (wetness == 0 && s->isPlaying()) s->stop();
         }
-        if (wetGround && wetness != m_shownWetness) {
-            if (auto* terrain = engine().findObjectOfType<engine::Terrain>())
-                if (auto* ground = terrain->gameObject().getComponent<engine::MeshRenderer>()) {
-                    const float k = 1 - (1 - kWetTint) * wetness;
-                    ground->material().setColor("_TintColor", {k, k, k * 1.02f, 1});
-                }
-        }
+        if (wetGround && wetness != m_shownWetness)
+            if (engine::MeshRenderer* ground = m_ground.get()) {
+                const float k = 1 - (1 - kWetTint) * wetness;
+                ground->material().setColor("_TintColor", {k, k, k * 1.02f, 1});
+            }
         if (thickenFog && wetness != m_shownWetness)
-            if (auto* settings = engine().findObjectOfType<engine::RenderSettings>()) {
+            if (engine::RenderSettings* settings = m_settings.get()) {
                 settings->settings().fogStart = m_fogStart * (1 - 0.6f * wetness);
                 settings->settings().fogEnd = m_fogEnd * (1 - 0.45f * wetness);
             }
@@ -115,6 +127,10 @@ protected:
     }
 
 private:
+    Ref<engine::RenderSettings> m_settings;
+    Ref<engine::MeshRenderer> m_ground;
+    Ref<GameObject> m_eye, m_overview;
+    int m_frames = 0;
     float m_shownWetness = -1;
     float m_fogStart = 90, m_fogEnd = 420;
 };

@@ -17,9 +17,15 @@ void WEATHERCONTROLLER::update() {
 void WEATHERCONTROLLER::setRain(bool on) {
     m_raining = on;
     m_reportedRain.resize(rAIN.size(), false);
+    m_systems.resize(rAIN.size());
     for (size_t i = 0; i < rAIN.size(); ++i) {
         engine::GameObject* o = rAIN[i].get();
-        auto* rain = o ? o->getComponent<engine::ParticleSystem>() : nullptr;
+        // The particle system of each entry is looked up once; it is asked again only while missing.
+        engine::ParticleSystem* rain = m_systems[i].get();
+        if (!rain || &rain->gameObject() != o) {
+            rain = o ? o->getComponent<engine::ParticleSystem>() : nullptr;
+            m_systems[i] = rain ? engine::Ref<engine::ParticleSystem>(*rain) : engine::Ref<engine::ParticleSystem>{};
+        }
         if (!rain) {
             if (!m_reportedRain[i])
                 engine::logWarning("WEATHERCONTROLLER on '{}': rAIN[{}] {}; skipped", gameObject().path(), i,

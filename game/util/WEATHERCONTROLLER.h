@@ -15,7 +15,8 @@
 
 namespace engine {
 class Light;
-}
+class ParticleSystem;
+} // namespace engine
 
 namespace game {
 
@@ -44,6 +45,7 @@ private:
     bool m_raining = false;
     bool m_reportedSun = false;
     std::vector<bool> m_reportedRain;
+    std::vector<engine::Ref<engine::ParticleSystem>> m_systems; // of rAIN, by index
 };
 
 } // namespace game

@@ -13,6 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/services/RecordingServices.h"
 #include "engine/services/Services.h"
+#include "engine/ui/UiSystem.h"
 #include "game/animals/IdleDeerDamage.h"
 #include "game/state/GameManager.h"
 #include "game/state/GameReset.h"
@@ -65,8 +66,18 @@ protected:
 TEST_F(LodgeTest, FromTheMenuThroughTheGalleryAndBack) {
     ASSERT_TRUE(eng->loadScene("mainMenu", true));
     driver->frames(5);
-    ASSERT_TRUE(driver->tapNamed("Lodge"));
-    EXPECT_NE(active("LodgeLoading"), nullptr) << "the lodge loads behind its own loading screen";
+    // The lodge loads behind its own loading screen: shown at the press, gone with the menu.
+    GameObject* lodgeLoading = eng->activeScene().find("MenuCanvas/LodgeLoading");
+    ASSERT_EQ(lodgeLoading, nullptr) << "hidden until the press";
+    GameObject* button = active("Lodge");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(eng->subsystem<UiSystem>().clickWidget(*button));
+    bool shown = false;
+    for (int i = 0; i < 600 && eng->activeScene().name() != "Lodge"; ++i) {
+        driver->frames(1);
+        shown |= active("LodgeLoading") != nullptr;
+    }
+    EXPECT_TRUE(shown);
     ASSERT_TRUE(waitForScene("Lodge", 10));
     driver->frames(10);
     EXPECT_NE(active("Welcome"), nullptr);
