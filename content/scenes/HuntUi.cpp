@@ -28,7 +28,8 @@ GameObject& hudPlate(Scene& scene, Transform* parent, std::string name, engine::
 HuntUi buildHuntUi(Scene& scene, game::gameHandler& h, game::PlayScreenController& ps) {
     HuntUi ui;
     GameObject& canvasObject = scene.createObject("HuntCanvas");
-    canvasObject.addComponent<engine::Canvas>();
+    // Fitted to the window, so every panel stays inside it whatever its shape.
+    canvasObject.addComponent<engine::Canvas>(engine::CanvasDesc{.scaleMode = engine::CanvasScaleMode::FitScreenSize});
     ui.canvas = canvasObject;
     Transform* root = &canvasObject.transform();
 

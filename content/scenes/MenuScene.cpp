@@ -291,7 +291,7 @@ void buildMenuScene(engine::SceneBuild& build) {
         addSounds(scene);
 
         GameObject& canvasObject = scene.createObject("MenuCanvas");
-        canvasObject.addComponent<engine::Canvas>();
+        canvasObject.addComponent<engine::Canvas>(engine::CanvasDesc{.scaleMode = engine::CanvasScaleMode::FitScreenSize});
         Transform* root = &canvasObject.transform();
         auto& menu = canvasObject.addComponent<game::GameMainMenu>();
         menu.privacyPolicyAddress = "https://wildscope.example/privacy";
@@ -409,7 +409,7 @@ void buildStartScene(engine::SceneBuild& build) {
     GameObject& camera = scene.createObject("StartCamera");
     camera.addComponent<engine::Camera>(engine::CameraDesc{.clear = engine::CameraClear::SolidColor, .background = {0.02f, 0.03f, 0.02f, 1}});
     GameObject& canvasObject = scene.createObject("StartCanvas");
-    canvasObject.addComponent<engine::Canvas>();
+    canvasObject.addComponent<engine::Canvas>(engine::CanvasDesc{.scaleMode = engine::CanvasScaleMode::FitScreenSize});
     GameObject& loading = loadingScreen(scene, &canvasObject.transform());
     loading.setActive(true);
     label(scene, &loading.transform(), "Name", anchoredAt({0.5f, 0.25f}, {0, 0}, {900, 100}), "WILDSCOPE", 84, palette::kGold);

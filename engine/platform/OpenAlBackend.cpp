@@ -6,6 +6,9 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <unordered_map>
 
 #include "engine/audio/Audio.h"
@@ -64,6 +67,23 @@ struct OpenAlBackend::Impl {
     void apply(const Voice& v);
 };
 
+namespace {
+// OpenAL's drivers, and the ALSA library under one of them, print a dozen lines of their own while
+// they look for a device that is not there; the game says what it found in one line. The player
+// (or a test) can still ask for their output with ALSOFT_LOGLEVEL and choose drivers with
+// ALSOFT_DRIVERS.
+void quietenDriverProbing() {
+    ::setenv("ALSOFT_LOGLEVEL", "0", 0);
+    // Without a sound card the ALSA driver can only fail, loudly: leave it out of the search.
+    // (/proc files report no size: read the list itself.)
+    std::ifstream cards("/proc/asound/cards");
+    std::string first;
+    const bool alsaCards = cards && std::getline(cards, first) && !first.empty() &&
+                           first.find("no soundcards") == std::string::npos;
+    if (!alsaCards) ::setenv("ALSOFT_DRIVERS", "-alsa", 0);
+}
+} // namespace
+
 std::unique_ptr<OpenAlBackend> OpenAlBackend::create(const OpenAlDesc& desc) {
     auto impl = std::make_unique<Impl>();
     impl->loopback = desc.loopback;
@@ -85,6 +105,7 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::create(const OpenAlDesc& desc) {
                                      ALC_FREQUENCY, desc.loopbackRate, 0};
         impl->context = alcCreateContext(impl->device, attributes);
     } else {
+        quietenDriverProbing();
         impl->device = alcOpenDevice(name);
         if (!impl->device) {
             logError("audio: no sound device{}{}; the game runs silent", name ? " named " : "", name ? name : "");

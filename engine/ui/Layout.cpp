@@ -43,6 +43,8 @@ void Canvas::setMatchWidthOrHeight(float match) {
 float Canvas::scaleFactor() const {
     if (m_desc.scaleMode == CanvasScaleMode::ConstantPixelSize) return m_desc.scaleFactor;
     const Vec2 screen = gameObject().engine().subsystem<Input>().screenSize();
+    if (m_desc.scaleMode == CanvasScaleMode::FitScreenSize)
+        return std::min(screen.x / m_desc.referenceResolution.x, screen.y / m_desc.referenceResolution.y);
     const float byWidth = std::log2(screen.x / m_desc.referenceResolution.x);
     const float byHeight = std::log2(screen.y / m_desc.referenceResolution.y);
     return std::exp2(byWidth + (byHeight - byWidth) * m_desc.matchWidthOrHeight);

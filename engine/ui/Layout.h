@@ -38,6 +38,9 @@ struct Rect {
 enum class CanvasScaleMode : uint8_t {
     ConstantPixelSize,   // one reference unit is `scaleFactor` pixels, whatever the window
     ScaleWithScreenSize, // the reference resolution is scaled to the window (see matchWidthOrHeight)
+    FitScreenSize,       // the reference resolution is scaled to fit inside the window whatever its
+                         // shape: scale = min(w / refW, h / refH), so a layout kept within the
+                         // reference resolution stays on screen in any window
 };
 
 struct CanvasDesc {

@@ -1,0 +1,98 @@
+// A window of any shape keeps every panel inside it: the hunt's objective panel, play screen and
+// pause panel, and the menu's main, settings and controls panels, laid out at 16:9, 4:3, 5:4 and
+// 21:9 and in a tall window; nothing the widgets draw lies outside the window.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "content/Scenes.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/RecordingAudioBackend.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/services/RecordingServices.h"
+#include "engine/services/Services.h"
+#include "engine/ui/UiSystem.h"
+#include "game/state/GameManager.h"
+#include "game/state/GameReset.h"
+#include "game/state/SavedKeys.h"
+#include "tools/sim/HuntDriver.h"
+
+using namespace engine;
+
+namespace {
+
+class WindowFitTest : public ::testing::TestWithParam<Vec2> {
+protected:
+    void SetUp() override {
+        game::resetProcess();
+        folder = std::filesystem::temp_directory_path() / ("ws-fit-" + std::to_string(int(GetParam().x)) + "x" +
+                                                           std::to_string(int(GetParam().y)));
+        std::filesystem::create_directories(folder);
+        prefs->setInt(game::SavedKeys::FirstTime, 1);
+        prefs->setInt(game::SavedKeys::Privacy, 1);
+        eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 3, .prefs = prefs.get()});
+        eng->subsystem<AudioSystem>().emplaceBackend<RecordingAudioBackend>();
+        services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
+        ASSERT_TRUE(content::registerGame(*eng));
+        driver = std::make_unique<sim::HuntDriver>(*eng, sim::DriverSettings{.screen = GetParam()});
+    }
+    void TearDown() override {
+        driver.reset();
+        eng.reset();
+        std::filesystem::remove_all(folder);
+        game::resetProcess();
+    }
+    // Every widget drawn now lies inside the window (a pixel of rounding allowed).
+    void expectInside(const char* moment) {
+        const Vec2 screen = GetParam();
+        int checked = 0;
+        for (const DrawItem& item : eng->subsystem<UiSystem>().drawList()) {
+            const Rect& r = item.rect;
+            if (r.size.x <= 0 || r.size.y <= 0) continue;
+            ++checked;
+            const bool inside = r.min.x >= -1 && r.min.y >= -1 && r.max().x <= screen.x + 1 && r.max().y <= screen.y + 1;
+            EXPECT_TRUE(inside) << moment << ": " << (item.source ? item.source->gameObject().path() : std::string("?"))
+                                << " at " << r.min.x << "," << r.min.y << " size " << r.size.x << "x" << r.size.y
+                                << " in " << screen.x << "x" << screen.y;
+        }
+        EXPECT_GT(checked, 3) << moment;
+    }
+
+    std::unique_ptr<PrefStore> prefs = makeMemoryPrefStore();
+    std::filesystem::path folder;
+    std::unique_ptr<Engine> eng;
+    std::unique_ptr<RecordingServices> services;
+    std::unique_ptr<sim::HuntDriver> driver;
+};
+
+TEST_P(WindowFitTest, HuntPanelsStayInside) {
+    game::GameManager::Instance().CurrentLevelNumber = 1;
+    ASSERT_TRUE(eng->loadScene("DemoScene", true));
+    driver->frames(3);
+    expectInside("objective");
+    ASSERT_TRUE(driver->tapNamed("PlayButton"));
+    driver->frames(3);
+    expectInside("play screen");
+    ASSERT_TRUE(driver->tapNamed("PauseButton"));
+    expectInside("pause");
+}
+
+TEST_P(WindowFitTest, MenuPanelsStayInside) {
+    ASSERT_TRUE(eng->loadScene("mainMenu", true));
+    driver->frames(3);
+    expectInside("main menu");
+    ASSERT_TRUE(driver->tapNamed("Settings"));
+    expectInside("settings");
+    ASSERT_TRUE(driver->tapNamed("ControlsButton"));
+    expectInside("controls");
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowFitTest,
+                         ::testing::Values(Vec2{1280, 720}, Vec2{800, 600}, Vec2{1280, 1024}, Vec2{2560, 1080}, Vec2{720, 1280}),
+                         [](const auto& param) {
+                             return std::to_string(int(param.param.x)) + "x" + std::to_string(int(param.param.y));
+                         });
+
+} // namespace
