@@ -29,6 +29,7 @@
 #include "game/driving/CarShop.h"
 #include "game/driving/HunterWalk.h"
 #include "game/driving/LookAtCamera.h"
+#include "game/driving/PedalTriggers.h"
 #include "game/driving/PickupFeedback.h"
 #include "game/driving/PickupFollowCamera.h"
 #include "game/driving/PlayersControles.h"
@@ -408,6 +409,8 @@ void buildHuntVehicle(Scene& scene, const Environment& environment) {
     cameraObject.addComponent<engine::Camera>(engine::CameraDesc{.fieldOfView = 62, .nearClip = 0.1f, .farClip = 600, .depth = 0});
     cameraObject.addComponent<engine::AudioListener>();
     cameraObject.addComponent<game::PickupFollowCamera>().vehicle = c;
+    // A controller's triggers are the pedals while the pickup is driven.
+    cameraObject.addComponent<game::PedalTriggers>().vehicle = c;
     cameraObject.setActive(false);
 
     // The parking place beside the stand, where the hunter gets out.

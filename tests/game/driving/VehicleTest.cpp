@@ -5,6 +5,7 @@
 
 #include "DrivingFixture.h"
 #include "game/driving/CarOwnership.h"
+#include "game/driving/PedalTriggers.h"
 #include "game/driving/PlayersControles.h"
 #include "game/driving/car.h"
 #include "game/driving/controleHnadler.h"
@@ -304,6 +305,39 @@ TEST_F(VehicleTest, MissingViewsAndLightsAreReportedNotIndexed) {
     EXPECT_TRUE(log.contains("no brake light 0"));
     EXPECT_TRUE(log.contains("no camera views"));
     EXPECT_EQ(c.i, 0);
+}
+
+TEST_F(VehicleTest, AControllersTriggersAreThePedalsAndItsTopButtonTheViewButton) {
+    ground();
+    mainCamera();
+    Pickup p = pickup();
+    auto& pedals = object("Pedals").addComponent<game::PedalTriggers>();
+    pedals.vehicle = *p.vehicle;
+    frames(20);
+    input().pushGamepadAxis(GamepadAxis::RightTrigger, 0.8f);
+    frames(2);
+    EXPECT_FLOAT_EQ(input().axis("Vertical"), 0.8f);
+    EXPECT_FALSE(p.vehicle->braked);
+    EXPECT_NEAR(p.vehicle->torque, 800 - p.vehicle->Fdrag, 1e-2f);
+    input().pushGamepadAxis(GamepadAxis::LeftTrigger, 0.3f);
+    frames(1);
+    EXPECT_FLOAT_EQ(input().axis("Vertical"), 0.5f);
+    // Both released: the keys and the stick have the axis again.
+    input().pushGamepadAxis(GamepadAxis::RightTrigger, 0);
+    input().pushGamepadAxis(GamepadAxis::LeftTrigger, 0);
+    frames(1);
+    EXPECT_FALSE(input().hasVirtualAxis("Vertical"));
+    hold(Key::S, true);
+    frames(30);
+    EXPECT_LT(input().axis("Vertical"), 0);
+    hold(Key::S, false);
+    // The top face button held steps the views every frame; released, it stops.
+    input().pushGamepadButton(GamepadButton::North, true);
+    frames(1);
+    EXPECT_TRUE(p.vehicle->isCameSwitchCall);
+    input().pushGamepadButton(GamepadButton::North, false);
+    frames(1);
+    EXPECT_FALSE(p.vehicle->isCameSwitchCall);
 }
 
 // ---- the switch and the zones -------------------------------------------------------------------
