@@ -203,12 +203,6 @@ void buildHuntWeather(engine::Scene& scene, int environment) {
         near.addComponent<engine::ParticleSystem>(desc);
         weather.rAIN.push_back(near);
     }
-    if (environment != 0) {
-        // Snow and dust come less often than the forest's rain and stay longer: 40 s clear, 35 s of weather.
-        weather.CHANGEtIMER1 = 40;
-        weather.CHANGEtIMER2 = 75;
-        weather.MaxTime = 75;
-    }
 
     auto& ambience = root.addComponent<WeatherAmbience>();
     ambience.weather = weather;

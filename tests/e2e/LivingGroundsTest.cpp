@@ -136,9 +136,9 @@ TEST_F(LivingGroundsTest, SnowAndDesertHaveTheirOwnWeatherOnTheSameCycle) {
         GameObject* fall = eng->find(level == 25 ? "Weather/Snowfall" : "Weather/DustHaze");
         ASSERT_NE(fall, nullptr) << level;
         auto* particles = fall->getComponent<ParticleSystem>();
-        untilSceneTime(39.9);
+        untilSceneTime(9.9);
         EXPECT_FALSE(particles->emissionEnabled()) << level;
-        untilSceneTime(40.2);
+        untilSceneTime(10.2);
         EXPECT_TRUE(particles->emissionEnabled()) << level;
         EXPECT_EQ(eng->find("Sun")->getComponent<Light>()->shadows(), ShadowMode::None) << level;
     }
