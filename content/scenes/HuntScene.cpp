@@ -15,6 +15,7 @@
 #include "content/HuntLayout.h"
 #include "content/LevelTable.h"
 #include "content/scenes/HuntHud.h"
+#include "content/scenes/HuntNavigation.h"
 #include "content/scenes/HuntSpawners.h"
 #include "content/scenes/HuntUi.h"
 #include "content/scenes/HuntVehicle.h"
@@ -662,10 +663,7 @@ void buildHuntScene(engine::SceneBuild& build, const Environment& environment) {
         if (auto* hud = state->controller->gameObject().getComponent<game::HuntHud>()) hud->KillCameras = state->killCameras;
     });
     build.step([&scene, state] { buildHuntVehicle(scene, state->environment); });
-    build.step([&scene, state] {
-        auto& nav = scene.engine().subsystem<engine::NavMeshWorld>();
-        nav.build(scene, engine::NavBakeSettings{.cellSize = 1.0f, .cellHeight = 0.2f, .agentRadius = 0.6f});
-    });
+    addHuntNavigationStep(build);
 }
 
 GameObject& addHuntAnimal(engine::Engine& engine, int environment, Transform* group, const LevelLayout& level,

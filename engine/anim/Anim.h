@@ -469,8 +469,15 @@ private:
     void enter(int state, float fadeSeconds);
     void bindStates();
 
+    void markTimedStates();
+
     std::shared_ptr<const AnimatorController> m_controller;
     std::vector<float> m_values{};                // per parameter
+    // The transition scan is skipped while nothing it reads has changed: no parameter, not the
+    // state, and the state has no transition waiting on its exit time.
+    bool m_scanNeeded = true;
+    std::vector<char> m_timedState{};             // per state: a transition out of it has an exit time
+    size_t m_markedTransitions = 0;
     std::vector<std::vector<int>> m_bindings{};   // per state: part index per clip track
     int m_current = -1;
     float m_time = 0;

@@ -145,6 +145,9 @@ void Animator::setController(std::shared_ptr<const AnimatorController> controlle
     m_current = -1;
     m_source = -1;
     m_time = m_sourceTime = m_fade = m_fadeSeconds = 0;
+    m_scanNeeded = true;
+    m_markedTransitions = 0;
+    m_timedState.clear();
     if (!m_controller) return;
     for (const auto& p : m_controller->m_parameters) m_values.push_back(p.number);
     bindStates();
@@ -190,25 +193,38 @@ int Animator::parameterFor(std::string_view name, AnimatorParameterType type, co
     return i;
 }
 
+namespace {
+// Sets a parameter's value; a change makes the next Animate phase scan the transitions.
+void assign(float& slot, float value, bool& scanNeeded) {
+    if (slot == value) return;
+    slot = value;
+    scanNeeded = true;
+}
+} // namespace
+
 void Animator::setTrigger(std::string_view name) {
-    if (int i = parameterFor(name, AnimatorParameterType::Trigger, "setTrigger"); i >= 0) m_values[static_cast<size_t>(i)] = 1;
+    if (int i = parameterFor(name, AnimatorParameterType::Trigger, "setTrigger"); i >= 0)
+        assign(m_values[static_cast<size_t>(i)], 1, m_scanNeeded);
 }
 void Animator::resetTrigger(std::string_view name) {
-    if (int i = parameterFor(name, AnimatorParameterType::Trigger, "resetTrigger"); i >= 0) m_values[static_cast<size_t>(i)] = 0;
+    if (int i = parameterFor(name, AnimatorParameterType::Trigger, "resetTrigger"); i >= 0)
+        assign(m_values[static_cast<size_t>(i)], 0, m_scanNeeded);
 }
 void Animator::setBool(std::string_view name, bool value) {
-    if (int i = parameterFor(name, AnimatorParameterType::Bool, "setBool"); i >= 0) m_values[static_cast<size_t>(i)] = value ? 1.0f : 0.0f;
+    if (int i = parameterFor(name, AnimatorParameterType::Bool, "setBool"); i >= 0)
+        assign(m_values[static_cast<size_t>(i)], value ? 1.0f : 0.0f, m_scanNeeded);
 }
 void Animator::setInt(std::string_view name, int value) {
     if (int i = parameterFor(name, AnimatorParameterType::Int, "setInt"); i >= 0)
-        m_values[static_cast<size_t>(i)] = static_cast<float>(value);
+        assign(m_values[static_cast<size_t>(i)], static_cast<float>(value), m_scanNeeded);
 }
 void Animator::setFloat(std::string_view name, float value) {
     if (!std::isfinite(value)) {
         logError("{}: setFloat('{}', {}) ignored", describe(), name, value);
         return;
     }
-    if (int i = parameterFor(name, AnimatorParameterType::Float, "setFloat"); i >= 0) m_values[static_cast<size_t>(i)] = value;
+    if (int i = parameterFor(name, AnimatorParameterType::Float, "setFloat"); i >= 0)
+        assign(m_values[static_cast<size_t>(i)], value, m_scanNeeded);
 }
 bool Animator::getBool(std::string_view name) const {
     const int i = parameterFor(name, AnimatorParameterType::Bool, "getBool", true);
@@ -248,6 +264,21 @@ void Animator::enter(int state, float fadeSeconds) {
     m_current = state;
     m_time = 0;
     m_firstAdvance = true;
+    m_scanNeeded = true;
+}
+
+void Animator::markTimedStates() {
+    const AnimatorController& ctl = *m_controller;
+    m_timedState.assign(ctl.m_states.size(), 0);
+    for (const auto& t : ctl.m_transitions) {
+        if (!t.hasExitTime) continue;
+        if (t.from < 0)
+            std::fill(m_timedState.begin(), m_timedState.end(), 1);
+        else if (static_cast<size_t>(t.from) < m_timedState.size())
+            m_timedState[static_cast<size_t>(t.from)] = 1;
+    }
+    m_markedTransitions = ctl.m_transitions.size();
+    m_scanNeeded = true;
 }
 
 void Animator::play(std::string_view state) { crossFade(state, 0); }
@@ -284,9 +315,11 @@ void Animator::animate(float seconds) {
     if (!m_controller || m_current < 0) return;
     const AnimatorController& ctl = *m_controller;
     if (m_bindings.size() != ctl.m_states.size()) bindStates();
+    if (m_markedTransitions != ctl.m_transitions.size() || m_timedState.size() != ctl.m_states.size()) markTimedStates();
 
     // 1. Transitions: any-state ones first, then the current state's, in the order added.
-    if (m_source < 0) {
+    if (m_source < 0 && (m_scanNeeded || m_timedState[static_cast<size_t>(m_current)])) {
+        m_scanNeeded = false; // entering a state (below) asks for the next scan
         const AnimatorController::Transition* fired = nullptr;
         for (int pass = 0; pass < 2 && !fired; ++pass)
             for (const auto& t : ctl.m_transitions) {

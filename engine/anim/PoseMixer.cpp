@@ -24,8 +24,17 @@ void PoseMixer::bindClip(const AnimationClip& clip, std::vector<int>& out) {
 
 Transform* PoseMixer::resolve(int index, GameObject& owner, const AnimationClip& clip, const AnimatedComponent& who) {
     Part& part = m_parts[static_cast<size_t>(index)];
+    // No object was destroyed since the part was found: it is still there (the usual case, at the
+    // cost of one comparison instead of a handle lookup per part per frame).
+    const uint64_t epoch = GameObject::destructionEpoch();
+    if (part.cached && part.cachedEpoch == epoch) return part.cached;
     // A part marked destroyed is already gone from lookups; find its successor by path, if any.
-    if (GameObject* o = part.object.get(); o && !o->isDestroyed()) return &o->transform();
+    if (GameObject* o = part.object.get(); o && !o->isDestroyed()) {
+        part.cached = &o->transform();
+        part.cachedEpoch = epoch;
+        return part.cached;
+    }
+    part.cached = nullptr;
     Transform* t = part.path.empty() ? &owner.transform() : owner.transform().find(part.path);
     if (!t) {
         if (!part.missingReported)
@@ -36,6 +45,8 @@ Transform* PoseMixer::resolve(int index, GameObject& owner, const AnimationClip&
         return nullptr;
     }
     part.object = &t->gameObject();
+    part.cached = t;
+    part.cachedEpoch = epoch;
     part.restPosition = t->localPosition();
     part.restRotation = t->localRotation();
     part.restScale = t->localScale();

@@ -33,6 +33,8 @@ private:
     struct Part {
         std::string path{};
         Ref<GameObject> object{};
+        Transform* cached = nullptr; // the part's transform as of cachedEpoch
+        uint64_t cachedEpoch = 0;     // GameObject::destructionEpoch() when it was resolved
         Vec3 restPosition{0};
         Quat restRotation{1, 0, 0, 0};
         Vec3 restScale{1};

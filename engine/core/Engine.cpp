@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <exception>
 
 #include "engine/core/Log.h"
@@ -262,6 +263,7 @@ void Engine::markSubtree(GameObject& o) {
 
 void Engine::markDestroyed(GameObject& o) {
     if (o.m_destroyed) return;
+    GameObject::noteDestruction();
     markSubtree(o);
     m_destroyQueue.push_back(&o);
 }
@@ -505,17 +507,28 @@ bool Engine::buildSteps(PendingLoad& load, float budget) {
     while (b.m_next < b.m_steps.size() && !load.failed) {
         // Steps may add steps: take the function out before running it.
         auto work = std::move(b.m_steps[b.m_next]);
-        ++b.m_next;
+        bool finished = true;
         try {
-            work();
+            finished = work(b.m_stepProgress);
         } catch (const std::exception& e) {
             logError("scene \"{}\": a build step failed: {}", load.scene->name(), e.what());
             load.failed = true;
         }
+        if (!finished && !load.failed) {
+            // Waiting for work elsewhere: again next frame, or (a load that blocks) right here.
+            b.m_steps[b.m_next] = std::move(work);
+            if (budget >= 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        ++b.m_next;
+        b.m_stepProgress = 0;
         if (budget >= 0 && std::chrono::duration<float>(Clock::now() - start).count() >= budget) break;
     }
     const bool done = load.failed || b.m_next >= b.m_steps.size();
-    load.handle->m_progress = done ? 0.9f : 0.9f * static_cast<float>(b.m_next) / static_cast<float>(b.m_steps.size());
+    const float stepShare = std::clamp(b.m_stepProgress, 0.0f, 1.0f);
+    load.handle->m_progress =
+        done ? 0.9f : 0.9f * (static_cast<float>(b.m_next) + stepShare) / static_cast<float>(b.m_steps.size());
     if (done && !load.checked) {
         load.checked = true;
         for (const std::string& problem : load.scene->checkReferences())

@@ -122,6 +122,7 @@ public:
     std::shared_ptr<SceneLoad> loadSceneAsync(int buildIndex);
     // Per-frame budget of build steps for asynchronous loads (real seconds; at least one step runs).
     void setLoadBudget(float seconds) { m_loadBudget = seconds; }
+    float loadBudget() const { return m_loadBudget; }
 
     // --- lookups over the active and persistent scenes (active objects only) -----------------
     GameObject* find(std::string_view nameOrPath) const;

@@ -294,6 +294,7 @@ GameObject::GameObject(Scene& scene, std::string name)
     : m_name(std::move(name)), m_scene(&scene), m_transform(this) {}
 
 GameObject::~GameObject() {
+    noteDestruction();
     // Components first: their destructors may still look at the object.
     while (!m_components.empty()) m_components.pop_back();
 }
@@ -336,6 +337,12 @@ void GameObject::refreshHierarchy(bool parentActive) {
 }
 
 void GameObject::destroy() { engine().markDestroyed(*this); }
+
+namespace {
+uint64_t g_destructionEpoch = 1;
+} // namespace
+uint64_t GameObject::destructionEpoch() { return g_destructionEpoch; }
+void GameObject::noteDestruction() { ++g_destructionEpoch; }
 
 void GameObject::attach(std::unique_ptr<Component> component) {
     Component& c = *component;

@@ -165,6 +165,10 @@ class GameObject final : public Entity {
 public:
     ~GameObject() override;
 
+    // Bumped whenever any object is marked destroyed or deleted: a cache of object pointers taken
+    // at one epoch is good while the epoch stays the same.
+    static uint64_t destructionEpoch();
+
     const std::string& name() const { return m_name; }
     void setName(std::string name) { m_name = std::move(name); }
     const std::string& tag() const { return m_tag; }
@@ -239,6 +243,7 @@ private:
     friend class Component;
     friend class Transform;
     GameObject(Scene& scene, std::string name);
+    static void noteDestruction();
     void attach(std::unique_ptr<Component> component);
     static bool isComponentDestroyed(const Component& c);
     template <class T> void collectInChildren(std::vector<T*>& out, bool includeInactive) const {

@@ -275,7 +275,7 @@ TileOut bakeTile(const NavBuildInput& input, const Layout& L, const Buckets& buc
 
 // ---- 4. the bake -------------------------------------------------------------------------------
 
-BakeResult bake(const NavBuildInput& input, int threads) {
+BakeResult bake(const NavBuildInput& input, int threads, std::atomic<float>* progress) {
     BakeResult result;
     const NavBakeSettings& s = input.settings;
     const TriangleMesh& walk = input.walkable;
@@ -359,10 +359,14 @@ BakeResult bake(const NavBuildInput& input, int threads) {
 
     std::vector<TileOut> tiles(tileCount);
     std::atomic<size_t> next{0};
+    std::atomic<size_t> finished{0};
     auto worker = [&] {
         // Each tile is independent: the workers share only read-only input and their own slot of `tiles`.
-        for (size_t t = next.fetch_add(1); t < tileCount; t = next.fetch_add(1))
+        for (size_t t = next.fetch_add(1); t < tileCount; t = next.fetch_add(1)) {
             tiles[t] = bakeTile(input, L, buckets, areas, static_cast<int>(t) % L.tilesX, static_cast<int>(t) / L.tilesX);
+            const size_t done = finished.fetch_add(1) + 1;
+            if (progress) progress->store(static_cast<float>(done) / static_cast<float>(tileCount));
+        }
     };
     const int workers = std::clamp(threads, 1, static_cast<int>(std::min<size_t>(tileCount, 64)));
     std::vector<std::thread> pool;

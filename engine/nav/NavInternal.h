@@ -1,6 +1,9 @@
 #pragma once
 // Private to engine/nav: the Detour seam. The game never includes this header.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -56,7 +59,8 @@ struct BakeResult {
 NavBakeSettings checkedSettings(const NavBakeSettings& settings, const std::string& where);
 
 // Bakes the input (settings already checked) into tiles, on up to `threads` worker threads.
-BakeResult bake(const NavBuildInput& input, int threads);
+// `progress`, when given, goes from 0 to 1 as tiles are done (written from the bake's threads).
+BakeResult bake(const NavBuildInput& input, int threads, std::atomic<float>* progress = nullptr);
 
 // Cache files: <hash as 16 hex digits>.bin.
 std::filesystem::path cacheFileName(uint64_t contentHash);
@@ -190,6 +194,18 @@ struct AgentRecord {
 
 namespace engine {
 
+// One build in its steps: the checked input and its hash, then sharing, the cache, or a bake.
+struct NavBuildJob::State {
+    Scene* scene = nullptr;
+    std::string where; // "scene \"Name\"", for messages
+    std::chrono::steady_clock::time_point start;
+    NavBuildInput input; // checked; owned, so a bake on another thread can read it
+    NavBuildReport report;
+    bool done = false;
+    std::future<nav::BakeResult> bake; // while a bake runs on a worker thread
+    std::atomic<float> progress{0};
+};
+
 struct NavMeshWorld::Impl {
     explicit Impl(Engine& e) : engine(e) {}
 
@@ -205,7 +221,14 @@ struct NavMeshWorld::Impl {
 
     nav::SceneNav* sceneNav(const Scene* scene) const;
     std::filesystem::path cacheFolder() const;
-    NavBuildReport build(Scene& scene, const NavBuildInput& input);
+    NavBuildReport build(Scene& scene, NavBuildInput input);
+    // The steps of a build. Each that settles the build marks the job done.
+    void checkInput(NavBuildJob::State& job, NavBuildInput given);
+    bool shareFromMemory(NavBuildJob::State& job);
+    bool loadFromCache(NavBuildJob::State& job);
+    void finishBake(NavBuildJob::State& job, nav::BakeResult baked);
+    NavBuildReport& settle(NavBuildJob::State& job, NavBuildOutcome outcome, const std::shared_ptr<nav::MeshData>& mesh);
+    double elapsedMs(const NavBuildJob::State& job) const;
     bool hasMeshFor(const Scene& scene) const;
     static void addGround(nav::MeshData& mesh, const NavBuildInput& input);
     void setMesh(Scene& scene, std::shared_ptr<nav::MeshData> mesh);

@@ -227,107 +227,167 @@ std::filesystem::path NavMeshWorld::Impl::cacheFolder() const {
     return engine.dataFolder() / "navcache";
 }
 
-NavBuildReport NavMeshWorld::Impl::build(Scene& scene, const NavBuildInput& given) {
-    const auto start = std::chrono::steady_clock::now();
-    const std::string where = fmt::format("scene \"{}\"", scene.name());
-    auto elapsedMs = [&] {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    };
+// A build, in steps: (1) the input checked and hashed; (2) an identical mesh already in memory
+// is shared; (3) else the disk cache is read; (4) else the input is baked (here, or on a worker
+// thread for beginBuild), (5) the bake is written to the cache and the mesh set on the scene.
 
-    // Checked input: settings in range and triangles that name real, finite vertices. Copied only
-    // when something had to change.
-    const NavBakeSettings settings = nav::checkedSettings(given.settings, where);
-    const bool clean = isClean(given.walkable) && isClean(given.obstacles);
-    const bool sameSettings = std::memcmp(&settings, &given.settings, sizeof(settings)) == 0;
-    NavBuildInput fixed;
-    const NavBuildInput* input = &given;
-    if (!clean || !sameSettings) {
-        fixed.settings = settings;
-        if (clean) {
-            fixed.walkable = given.walkable;
-            fixed.obstacles = given.obstacles;
-        } else {
-            appendChecked(TriangleMesh(given.walkable), fixed.walkable, where + " (walkable input)");
-            appendChecked(TriangleMesh(given.obstacles), fixed.obstacles, where + " (obstacle input)");
-        }
-        input = &fixed;
+NavBuildReport NavMeshWorld::Impl::build(Scene& scene, NavBuildInput given) {
+    NavBuildJob::State job;
+    job.scene = &scene;
+    job.start = std::chrono::steady_clock::now();
+    checkInput(job, std::move(given));
+    if (shareFromMemory(job) || loadFromCache(job)) return job.report;
+    finishBake(job, nav::bake(job.input, desc.bakeThreads));
+    return job.report;
+}
+
+double NavMeshWorld::Impl::elapsedMs(const NavBuildJob::State& job) const {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - job.start).count();
+}
+
+NavBuildReport& NavMeshWorld::Impl::settle(NavBuildJob::State& job, NavBuildOutcome outcome,
+                                           const std::shared_ptr<nav::MeshData>& mesh) {
+    job.report.outcome = outcome;
+    if (mesh) {
+        job.report.polygonCount = mesh->polygonCount;
+        job.report.tileCount = static_cast<int>(mesh->tiles.size());
     }
+    job.done = true;
+    job.progress = 1;
+    return job.report;
+}
 
-    NavBuildReport report;
-    report.contentHash = contentHash(*input);
-    auto finish = [&](NavBuildOutcome outcome, const std::shared_ptr<nav::MeshData>& mesh) {
-        report.outcome = outcome;
-        if (mesh) {
-            report.polygonCount = mesh->polygonCount;
-            report.tileCount = static_cast<int>(mesh->tiles.size());
-        }
-        return report;
-    };
+void NavMeshWorld::Impl::checkInput(NavBuildJob::State& job, NavBuildInput given) {
+    job.where = fmt::format("scene \"{}\"", job.scene->name());
+    // Settings in range and triangles that name real, finite vertices.
+    const NavBakeSettings settings = nav::checkedSettings(given.settings, job.where);
+    const bool clean = isClean(given.walkable) && isClean(given.obstacles);
+    if (clean) {
+        job.input = std::move(given);
+        job.input.settings = settings;
+    } else {
+        job.input.settings = settings;
+        appendChecked(std::move(given.walkable), job.input.walkable, job.where + " (walkable input)");
+        appendChecked(std::move(given.obstacles), job.input.obstacles, job.where + " (obstacle input)");
+    }
+    job.report.contentHash = contentHash(job.input);
+}
 
+bool NavMeshWorld::Impl::shareFromMemory(NavBuildJob::State& job) {
     // An identical mesh in memory (the same scene being loaded again) is shared as it is.
     for (const auto& sn : scenes)
-        if (sn->mesh && sn->mesh->contentHash == report.contentHash) {
+        if (sn->mesh && sn->mesh->contentHash == job.report.contentHash) {
             std::shared_ptr<nav::MeshData> mesh = sn->mesh;
-            setMesh(scene, mesh);
-            logInfo("navigation: {} shares the mesh {:016x} already in memory", where, report.contentHash);
-            return finish(NavBuildOutcome::Shared, mesh);
+            setMesh(*job.scene, mesh);
+            logInfo("navigation: {} shares the mesh {:016x} already in memory", job.where, job.report.contentHash);
+            settle(job, NavBuildOutcome::Shared, mesh);
+            return true;
         }
+    return false;
+}
 
+bool NavMeshWorld::Impl::loadFromCache(NavBuildJob::State& job) {
     const std::filesystem::path folder = cacheFolder();
     if (desc.useCache && folder.empty() && !loggedNoCacheFolder) {
         logInfo("navigation: the engine has no data folder; meshes are baked without a disk cache");
         loggedNoCacheFolder = true;
     }
-    if (!folder.empty()) {
-        report.cacheFile = folder / nav::cacheFileName(report.contentHash);
-        nav::BakedMesh cached;
-        std::string why;
-        switch (nav::readCacheFile(report.cacheFile, report.contentHash, *input, cached, why)) {
-        case nav::CacheRead::Loaded:
-            if (auto mesh = nav::makeMesh(report.contentHash, std::move(cached), why)) {
-                addGround(*mesh, *input);
-                setMesh(scene, mesh);
-                logInfo("navigation: {} loaded {} in {:.1f} ms: {} tiles, {} polygons", where,
-                        report.cacheFile.string(), elapsedMs(), mesh->tiles.size(), mesh->polygonCount);
-                return finish(NavBuildOutcome::LoadedFromCache, mesh);
-            }
-            logWarning("navigation: cache file {} is unusable ({}); baking again", report.cacheFile.string(), why);
-            break;
-        case nav::CacheRead::Corrupt:
-            logWarning("navigation: cache file {} is unusable ({}); baking again", report.cacheFile.string(), why);
-            break;
-        case nav::CacheRead::Missing:
-            break;
+    if (folder.empty()) return false;
+    NavBuildReport& report = job.report;
+    report.cacheFile = folder / nav::cacheFileName(report.contentHash);
+    nav::BakedMesh cached;
+    std::string why;
+    switch (nav::readCacheFile(report.cacheFile, report.contentHash, job.input, cached, why)) {
+    case nav::CacheRead::Loaded:
+        if (auto mesh = nav::makeMesh(report.contentHash, std::move(cached), why)) {
+            addGround(*mesh, job.input);
+            setMesh(*job.scene, mesh);
+            logInfo("navigation: {} loaded {} in {:.1f} ms: {} tiles, {} polygons", job.where, report.cacheFile.string(),
+                    elapsedMs(job), mesh->tiles.size(), mesh->polygonCount);
+            settle(job, NavBuildOutcome::LoadedFromCache, mesh);
+            return true;
         }
+        logWarning("navigation: cache file {} is unusable ({}); baking again", report.cacheFile.string(), why);
+        break;
+    case nav::CacheRead::Corrupt:
+        logWarning("navigation: cache file {} is unusable ({}); baking again", report.cacheFile.string(), why);
+        break;
+    case nav::CacheRead::Missing:
+        break;
     }
+    return false;
+}
 
-    nav::BakeResult baked = nav::bake(*input, desc.bakeThreads);
+void NavMeshWorld::Impl::finishBake(NavBuildJob::State& job, nav::BakeResult baked) {
+    Scene& scene = *job.scene;
     if (baked.status == nav::BakeStatus::NoWalkableArea) {
-        logError("navigation: {} has no walkable area: {}; its agents stay where they are", where, baked.message);
+        logError("navigation: {} has no walkable area: {}; its agents stay where they are", job.where, baked.message);
         if (SceneNav* sn = sceneNav(&scene)) release(*sn);
-        return finish(NavBuildOutcome::NoWalkableArea, nullptr);
+        settle(job, NavBuildOutcome::NoWalkableArea, nullptr);
+        return;
     }
     if (baked.status == nav::BakeStatus::Failed) {
-        logError("navigation: baking {} failed: {}{}", where, baked.message,
+        logError("navigation: baking {} failed: {}{}", job.where, baked.message,
                  hasMeshFor(scene) ? "; it keeps its previous mesh" : "");
-        return finish(NavBuildOutcome::Failed, nullptr);
+        settle(job, NavBuildOutcome::Failed, nullptr);
+        return;
     }
-    if (!report.cacheFile.empty()) {
+    if (!job.report.cacheFile.empty()) {
         std::string why;
-        if (!nav::writeCacheFile(report.cacheFile, report.contentHash, baked.mesh, why))
-            logWarning("navigation: could not cache the mesh of {}: {}", where, why);
+        if (!nav::writeCacheFile(job.report.cacheFile, job.report.contentHash, baked.mesh, why))
+            logWarning("navigation: could not cache the mesh of {}: {}", job.where, why);
     }
     std::string why;
-    auto mesh = nav::makeMesh(report.contentHash, std::move(baked.mesh), why);
+    auto mesh = nav::makeMesh(job.report.contentHash, std::move(baked.mesh), why);
     if (!mesh) {
-        logError("navigation: baking {} failed: {}", where, why);
-        return finish(NavBuildOutcome::Failed, nullptr);
+        logError("navigation: baking {} failed: {}", job.where, why);
+        settle(job, NavBuildOutcome::Failed, nullptr);
+        return;
     }
-    addGround(*mesh, *input);
+    addGround(*mesh, job.input);
     setMesh(scene, mesh);
-    logInfo("navigation: {} baked in {:.1f} ms: {} tiles, {} polygons", where, elapsedMs(), mesh->tiles.size(),
+    logInfo("navigation: {} baked in {:.1f} ms: {} tiles, {} polygons", job.where, elapsedMs(job), mesh->tiles.size(),
             mesh->polygonCount);
-    return finish(NavBuildOutcome::Baked, mesh);
+    settle(job, NavBuildOutcome::Baked, mesh);
+}
+
+// ---- the job ------------------------------------------------------------------------------------
+
+NavBuildJob::NavBuildJob() : m_state(std::make_unique<State>()) {}
+NavBuildJob::~NavBuildJob() {
+    // A bake still running reads the job's input: wait for it before the input goes.
+    if (m_state && m_state->bake.valid()) m_state->bake.wait();
+}
+bool NavBuildJob::isDone() const { return m_state->done; }
+float NavBuildJob::progress() const { return m_state->done ? 1.0f : m_state->progress.load(); }
+const NavBuildReport& NavBuildJob::report() const { return m_state->report; }
+
+std::shared_ptr<NavBuildJob> NavMeshWorld::beginBuild(Scene& scene, const NavBakeSettings& settings) {
+    std::shared_ptr<NavBuildJob> job(new NavBuildJob());
+    NavBuildJob::State& state = *job->m_state;
+    state.scene = &scene;
+    state.start = std::chrono::steady_clock::now();
+    m_impl->checkInput(state, gatherGeometry(scene, settings));
+    if (m_impl->shareFromMemory(state) || m_impl->loadFromCache(state)) {
+        state.report.seconds = m_impl->elapsedMs(state) / 1000.0;
+        return job;
+    }
+    const int threads = m_impl->desc.bakeThreads;
+    NavBuildJob::State* s = &state;
+    // The worker reads only the job's own input and writes its progress; the result comes back
+    // through the future and is used on the game thread.
+    state.bake = std::async(std::launch::async, [s, threads] { return nav::bake(s->input, threads, &s->progress); });
+    return job;
+}
+
+bool NavMeshWorld::poll(NavBuildJob& job, float waitSeconds) {
+    NavBuildJob::State& state = *job.m_state;
+    if (state.done) return true;
+    const auto wait = std::chrono::duration<float>(std::max(0.0f, waitSeconds));
+    if (!state.bake.valid() || state.bake.wait_for(wait) != std::future_status::ready) return false;
+    m_impl->finishBake(state, state.bake.get());
+    state.report.seconds = m_impl->elapsedMs(state) / 1000.0;
+    return true;
 }
 
 void NavMeshWorld::Impl::addGround(nav::MeshData& mesh, const NavBuildInput& input) {
@@ -696,8 +756,9 @@ void NavMeshWorld::Impl::preStep(AgentRecord& r) {
         const Vec3 vel = dir * v;
         crowd.requestMoveVelocity(r.crowdIndex, &vel.x);
     }
+    // Pushed only when they change: most agents walk at one speed for many frames.
     const dtCrowdAgentParams params = crowdParams(a, speed);
-    crowd.updateAgentParameters(r.crowdIndex, &params);
+    if (std::memcmp(&params, &ca->params, sizeof(params)) != 0) crowd.updateAgentParameters(r.crowdIndex, &params);
 }
 
 void NavMeshWorld::Impl::postStep(AgentRecord& r, float seconds) {

@@ -98,6 +98,28 @@ struct NavStats {
     int agentCapacity = 0; // crowd slots allocated
 };
 
+// A build begun by NavMeshWorld::beginBuild: the bake (when one is needed) runs on a worker
+// thread while the game thread goes on. Destroying an unfinished job waits for its bake and
+// drops it; the scene keeps the mesh it had.
+class NavBuildJob {
+public:
+    ~NavBuildJob();
+    NavBuildJob(const NavBuildJob&) = delete;
+    NavBuildJob& operator=(const NavBuildJob&) = delete;
+    bool isDone() const;
+    // 0..1: the share of the bake's tiles done (1 once done).
+    float progress() const;
+    // Valid once done.
+    const NavBuildReport& report() const;
+
+    struct State;
+
+private:
+    friend class NavMeshWorld;
+    NavBuildJob();
+    std::unique_ptr<State> m_state;
+};
+
 // The navigation subsystem: meshes per scene, their crowds, and the advance of every agent.
 class NavMeshWorld final : public Subsystem {
 public:
@@ -122,6 +144,14 @@ public:
     // on the new mesh where they stand and go on to their destinations.
     NavBuildReport build(Scene& scene, const NavBakeSettings& settings = {});
     NavBuildReport build(Scene& scene, const NavBuildInput& input);
+    // The same, with the bake on a worker thread: sharing, the cache read and the geometry are
+    // done at once, on the game thread; poll the job once per frame (game thread) until it says
+    // done, which is when the scene gets its mesh (and the cache file is written). The scene must
+    // outlive the job or the job be dropped first.
+    std::shared_ptr<NavBuildJob> beginBuild(Scene& scene, const NavBakeSettings& settings = {});
+    // True once done. Waits up to `waitSeconds` (real time) for the bake, which leaves the CPU to
+    // the bake's thread when the game shares one core with it.
+    bool poll(NavBuildJob& job, float waitSeconds = 0);
     // Drops the scene's mesh; its agents leave the mesh and stay where they are.
     void clear(Scene& scene);
     bool hasMesh(const Scene& scene) const;

@@ -60,13 +60,23 @@ class SceneBuild {
 public:
     explicit SceneBuild(Scene& scene) : m_scene(scene) {}
     Scene& scene() const { return m_scene; }
-    void step(std::function<void()> work) { m_steps.push_back(std::move(work)); }
+    void step(std::function<void()> work) {
+        m_steps.push_back([work = std::move(work)](float&) {
+            work();
+            return true;
+        });
+    }
+    // A step that waits for work done elsewhere (a bake on a worker thread): it runs again, at the
+    // next frame of an asynchronous load or at once for a load that blocks, until it returns true.
+    // It may set `progress` (0..1, its own share) so the loading bar moves while it waits.
+    void stepUntil(std::function<bool(float& progress)> work) { m_steps.push_back(std::move(work)); }
 
 private:
     friend class Engine;
     Scene& m_scene;
-    std::vector<std::function<void()>> m_steps;
+    std::vector<std::function<bool(float&)>> m_steps;
     size_t m_next = 0;
+    float m_stepProgress = 0; // of the step waiting at m_next
 };
 
 using SceneBuilder = std::function<void(SceneBuild&)>;

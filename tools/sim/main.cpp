@@ -27,6 +27,7 @@
 #include "game/state/LevelCatalogue.h"
 #include "game/state/SavedKeys.h"
 #include "tools/sim/BenchmarkHerd.h"
+#include "tools/sim/Bench.h"
 #include "tools/sim/HuntDriver.h"
 #include "tools/sim/Options.h"
 
@@ -68,30 +69,7 @@ int main(int argc, char** argv) {
                      ? 0
                      : 1;
     } else if (options.benchLoad) {
-        // Start-up: the start scene, then its loader brings the menu; time to the first menu frame.
-        const auto t0 = std::chrono::steady_clock::now();
-        engine.loadScene(content::firstScene(), true);
-        while (engine.activeScene().name() != "mainMenu") engine.step(1.0f / 60);
-        engine.step(1.0f / 60);
-        std::printf("start scene to first menu frame: %.1f ms\n",
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-        // Each hunt scene, loaded asynchronously twice: cold, then with the navigation cache warm.
-        const game::LevelCatalogue& catalogue = game::LevelCatalogue::current();
-        for (int environment = 0; environment < catalogue.environmentCount(); ++environment)
-            for (const char* pass : {"cold", "warm"}) {
-                const std::string& scene = catalogue.sceneOfEnvironment(environment);
-                engine.loadScene("mainMenu", true);
-                game::GameManager::Instance().CurrentLevelNumber = catalogue.firstLevel(environment);
-                const auto start = std::chrono::steady_clock::now();
-                auto load = engine.loadSceneAsync(scene);
-                int frames = 0;
-                while (load && !load->isDone()) {
-                    engine.step(1.0f / 60);
-                    ++frames;
-                }
-                std::printf("async load of \"%s\" (%s navigation cache): %.1f ms over %d frames\n", scene.c_str(), pass,
-                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(), frames);
-            }
+        status = sim::runLoadBench(engine);
         // A hunt played to its end, then the peak resident memory of the whole run.
         game::GameManager::Instance().CurrentLevelNumber = 10;
         engine.loadScene(sceneOf(10), true);
@@ -118,23 +96,7 @@ int main(int argc, char** argv) {
         std::printf("%d passed, %d failed\n", won, lost);
         status = lost == 0 ? 0 : 1;
     } else if (options.benchFrame) {
-        game::GameManager::Instance().CurrentLevelNumber = options.level;
-        if (!engine.loadScene(sceneOf(options.level), true)) return 1;
-        sim::HuntDriver driver(engine);
-        driver.frames(5);
-        driver.tapNamed("PlayButton");
-        if (options.animals > 0) sim::addPatrollingHerd(engine, options.animals);
-        driver.frames(120);
-        std::vector<double> samples;
-        for (int i = 0; i < options.frames; ++i) {
-            const auto t0 = std::chrono::steady_clock::now();
-            engine.step(1.0f / 60);
-            samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-        }
-        std::sort(samples.begin(), samples.end());
-        std::printf("hunt frame, level %d, %d extra animals, %d frames: median %.3f ms, p90 %.3f ms, max %.3f ms\n",
-                    options.level, options.animals, options.frames, samples[samples.size() / 2],
-                    samples[samples.size() * 9 / 10], samples.back());
+        status = sim::runFrameBench(engine, {.level = options.level, .animals = options.animals, .frames = options.frames});
     } else {
         game::GameManager::Instance().CurrentLevelNumber = options.level;
         if (!engine.loadScene(options.scene, true)) return 1;

@@ -173,6 +173,41 @@ TEST_F(AnimatorTest, BoolIntAndFloatConditions) {
     }
 }
 
+// The scan of transitions is skipped while nothing it reads changed; what fires, and when, is
+// the same: a parameter set to the same value every frame, a change after a quiet spell, an exit
+// time reached without any parameter change, and a transition added to the controller later.
+TEST_F(AnimatorTest, TransitionsFireAsBeforeWhenTheScanIsSkippedInQuietFrames) {
+    auto c = AnimatorController::create("quiet");
+    c->addFloat("Speed");
+    c->addState({.name = "Idle", .clip = constantX("idle", "Body", 0)});
+    c->addState({.name = "Run", .clip = constantX("run", "Body", 2)});
+    c->addState({.name = "Tired", .clip = constantX("tired", "Body", 3)});
+    c->addTransition({.from = "Idle", .to = "Run", .conditions = {{.parameter = "Speed", .mode = ConditionMode::Greater, .threshold = 1}}, .duration = 0});
+    c->addTransition({.from = "Run", .to = "Tired", .hasExitTime = true, .exitTime = 3, .duration = 0});
+    Animator& anim = addAnimator(c);
+    for (int i = 0; i < 30; ++i) {
+        anim.setFloat("Speed", 0.5f); // the same value each frame
+        engine.step(kFrame);
+    }
+    EXPECT_EQ(anim.currentState(), "Idle");
+    anim.setFloat("Speed", 2);
+    engine.step(kFrame);
+    EXPECT_EQ(anim.currentState(), "Run");
+    // "run" is one second long: three play-throughs, then Tired, with no parameter touched.
+    int frames = 0;
+    while (anim.currentState() == "Run" && frames < 400) {
+        engine.step(kFrame);
+        ++frames;
+    }
+    EXPECT_EQ(anim.currentState(), "Tired");
+    EXPECT_NEAR(frames * kFrame, 3.0f, 2 * kFrame);
+    // A transition added while the animator waits in Tired is seen at once.
+    engine.step(kFrame);
+    c->addTransition({.from = "Tired", .to = "Idle", .conditions = {{.parameter = "Speed", .mode = ConditionMode::Greater, .threshold = 1}}, .duration = 0});
+    engine.step(kFrame);
+    EXPECT_EQ(anim.currentState(), "Idle");
+}
+
 TEST_F(AnimatorTest, UnknownOrMistypedNamesAreLoggedOnceAndDoNothing) {
     Animator& anim = addAnimator(animalController());
     engine.step(kFrame);

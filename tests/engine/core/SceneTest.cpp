@@ -1,6 +1,9 @@
 // Scene registry, synchronous and asynchronous loads, held activation, survivors, scene checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "engine/core/Engine.h"
 #include "support/LogCapture.h"
 
@@ -108,6 +111,39 @@ TEST_F(SceneTest, AsyncLoadReportsProgressHoldsAndThenReplacesTheOldScene) {
     EXPECT_EQ(g_events, (std::vector<std::string>{"menu:onDisable", "menu:onDestroy", "hunt:awake"}));
     EXPECT_NE(engine.find("Keeper"), nullptr);
     EXPECT_EQ(PlainState::instance().level, 7);
+}
+
+// A step that waits for work done elsewhere: an asynchronous load gives it one try per frame and
+// moves its progress with the step's own share; a load that blocks waits for it at once.
+TEST_F(SceneTest, AWaitingStepRunsAgainEachFrameAndMovesTheProgress) {
+    auto tries = std::make_shared<int>(0);
+    engine.registerScene("baking", [tries](SceneBuild& b) {
+        b.scene().createObject("Before");
+        b.stepUntil([tries, &b](float& share) {
+            ++*tries;
+            share = static_cast<float>(*tries) / 5.0f;
+            if (*tries < 5) return false;
+            b.scene().createObject("Baked");
+            return true;
+        });
+    });
+    auto load = engine.loadSceneAsync("baking");
+    ASSERT_NE(load, nullptr);
+    std::vector<float> progress;
+    while (!load->isDone() && progress.size() < 20) {
+        engine.step(kFrame);
+        progress.push_back(load->progress());
+    }
+    EXPECT_TRUE(load->isDone());
+    EXPECT_EQ(*tries, 5) << "one try per frame";
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_GT(std::unique(progress.begin(), progress.end()) - progress.begin(), 4) << "the bar moves while it waits";
+    EXPECT_NE(engine.find("Baked"), nullptr);
+
+    *tries = 0;
+    ASSERT_TRUE(engine.loadScene("baking", true));
+    EXPECT_EQ(*tries, 5);
+    EXPECT_NE(engine.find("Baked"), nullptr);
 }
 
 TEST_F(SceneTest, UnknownSceneIsLoggedWithTheRegisteredNamesAndTheSceneGoesOn) {

@@ -1,4 +1,5 @@
 // Building navigation meshes: gathering geometry, the disk cache, sharing, and bad input.
+#include <chrono>
 #include <fstream>
 
 #include "NavTestSupport.h"
@@ -51,6 +52,63 @@ TEST_F(NavBuildTest, FirstBuildBakesAndWritesTheCacheSecondLoadsIt) {
     ASSERT_TRUE(agent.isOnNavMesh());
     ASSERT_TRUE(agent.setDestination({35, 0, 35}));
     EXPECT_TRUE(runUntil([&] { return !agent.pathPending() && agent.remainingDistance() < 0.1f; }, 60 * 20));
+}
+
+// The bake on a worker thread: the game thread keeps stepping frames, an agent already in the
+// scene gets the mesh when the job is polled done, the cache is written; the next begin loads it
+// (done at once), and one of identical content shares the mesh in memory.
+TEST_F(NavBuildTest, ABuildBegunOnAWorkerThreadSetsTheMeshWhenPolledDone) {
+    auto ground = [](float x, float z) { return 0.05f * x + 0.3f * std::sin(z * 0.3f); };
+    addGround(60, 1.0f, ground);
+    NavMeshAgent& agent = addAgent("Deer", {5, 0, 5});
+    EXPECT_FALSE(agent.isOnNavMesh());
+
+    std::shared_ptr<NavBuildJob> job = nav().beginBuild(scene(), NavBakeSettings{.cellSize = 0.3f});
+    ASSERT_NE(job, nullptr);
+    // The worker runs on real time while frames are stepped as fast as they go; the limit only
+    // keeps a broken bake from hanging the test.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    float lastProgress = 0;
+    while (!nav().poll(*job)) {
+        EXPECT_FALSE(job->isDone());
+        EXPECT_GE(job->progress(), lastProgress);
+        lastProgress = job->progress();
+        EXPECT_FALSE(agent.isOnNavMesh()) << "no mesh before the job is polled done";
+        engine->step(kFrame);
+        ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the bake never finished";
+    }
+    EXPECT_TRUE(job->isDone());
+    EXPECT_EQ(job->progress(), 1.0f);
+    EXPECT_EQ(job->report().outcome, NavBuildOutcome::Baked);
+    EXPECT_TRUE(std::filesystem::exists(job->report().cacheFile));
+    EXPECT_TRUE(nav().hasMesh(scene()));
+    frames(1);
+    EXPECT_TRUE(agent.isOnNavMesh()) << "agents waiting in the scene are put on the new mesh";
+
+    // The same scene again: shared from memory at once.
+    std::shared_ptr<NavBuildJob> again = nav().beginBuild(scene(), NavBakeSettings{.cellSize = 0.3f});
+    EXPECT_TRUE(again->isDone());
+    EXPECT_EQ(again->report().outcome, NavBuildOutcome::Shared);
+
+    // A fresh engine: read from the cache at once.
+    job.reset();
+    again.reset();
+    engine = std::make_unique<Engine>(EngineDesc{.dataFolder = folder});
+    addGround(60, 1.0f, ground);
+    std::shared_ptr<NavBuildJob> cached = nav().beginBuild(scene(), NavBakeSettings{.cellSize = 0.3f});
+    EXPECT_TRUE(nav().poll(*cached));
+    EXPECT_EQ(cached->report().outcome, NavBuildOutcome::LoadedFromCache);
+}
+
+TEST_F(NavBuildTest, AJobDroppedBeforeItsBakeEndsLeavesTheSceneAsItWas) {
+    addGround(60, 1.0f);
+    {
+        std::shared_ptr<NavBuildJob> job = nav().beginBuild(scene(), NavBakeSettings{.cellSize = 0.3f});
+        EXPECT_FALSE(job->isDone());
+    } // waits for the bake and drops it
+    EXPECT_FALSE(nav().hasMesh(scene()));
+    frames(2);
+    EXPECT_FALSE(nav().hasMesh(scene()));
 }
 
 TEST_F(NavBuildTest, ContentHashFollowsGeometryAndSettings) {
