@@ -1,10 +1,12 @@
 #include "engine/services/Services.h"
 
 #include "engine/prefs/PrefStore.h"
+#include "engine/services/AdScreens.h"
+#include "engine/services/HouseAds.h"
 
 namespace engine {
 
-Services::Services(Engine& engine) : m_engine(engine) {
+Services::Services(Engine& engine) : m_engine(engine), m_screens(std::make_unique<AdScreens>(engine, *this)) {
     setAds(nullptr);
     setAnalytics(nullptr);
     setToast(nullptr);
@@ -16,7 +18,12 @@ Services::Services(Engine& engine) : m_engine(engine) {
 Services::~Services() = default;
 
 void Services::setAds(std::unique_ptr<AdService> ads) {
-    if (!ads) ads = std::make_unique<LocalAds>(LocalAdsDesc{.clock = &m_engine.clock()});
+    if (!ads) {
+        // The house service until content hands over the configuration it ships or fetched.
+        ads = std::make_unique<HouseAds>(HouseAdsDesc{
+            .config = {}, .openAddress = [this](std::string_view address) { return web().open(address); },
+            .clock = &m_engine.clock(), .debugMode = false});
+    }
     if (m_ads) ads->takeListenersFrom(*m_ads);
     m_ads = std::move(ads);
 }
@@ -66,6 +73,7 @@ void Services::onPhase(FramePhase phase, float) {
     m_ads->update(realSeconds);
     m_toast->update(realSeconds);
     m_web->update();
+    m_screens->sync();
 }
 
 bool toastIfProgressCannotBeSaved(Engine& engine) {

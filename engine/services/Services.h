@@ -7,11 +7,13 @@
 //       services.toast().show("No Internet Connection");
 //   services.ads().addRewardedListener([](const engine::RewardedVideoEvent& e) { ... });
 //
-// Created with the local implementations: LocalAds, FileAnalytics in the engine's data folder,
+// Created with the local implementations: HouseAds (with no creatives until content applies its
+// configuration), FileAnalytics in the engine's data folder,
 // LocalToast, DesktopWebOpener, LocalQuit, LocalNetwork, and QualitySettings. Tests swap in the
 // recording fakes with installRecordingFakes(). Each frame, in the Input phase, the ads and the
 // toast advance by the real frame time (so they run on while the game clock is stopped) and the
-// web opener does its housekeeping.
+// web opener does its housekeeping; then AdScreens mirrors the house ads and the local toast on
+// screen (engine/services/AdScreens.h).
 #include <memory>
 #include <string_view>
 
@@ -27,6 +29,8 @@
 namespace engine {
 
 // The fakes installed by Services::installRecordingFakes(); they live as long as they stay installed.
+class AdScreens;
+
 struct RecordingServices {
     RecordingAds& ads;
     RecordingAnalytics& analytics;
@@ -50,6 +54,8 @@ public:
     QuitService& quit() { return *m_quit; }
     NetworkService& network() { return *m_network; }
     QualitySettings& quality() { return m_quality; }
+    // The ad and toast screens (widgets made on first use).
+    AdScreens& screens() { return *m_screens; }
 
     // Replace one service; nullptr puts the local implementation back. The ad service's listeners
     // move to the new one, so game code that listens keeps listening.
@@ -74,6 +80,7 @@ private:
     std::unique_ptr<QuitService> m_quit;
     std::unique_ptr<NetworkService> m_network;
     QualitySettings m_quality;
+    std::unique_ptr<AdScreens> m_screens;
 };
 
 // What the player reads when this session's progress will not be kept (the store's file cannot be

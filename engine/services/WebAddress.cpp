@@ -64,6 +64,14 @@ WebAddressFault checkWebAddress(std::string_view address) {
     return WebAddressFault::BadScheme;
 }
 
+std::string desktopStoreAddress(std::string_view address) {
+    constexpr std::string_view kMarket = "market://";
+    if (!startsWithNoCase(address, kMarket)) return std::string(address);
+    const std::string_view rest = address.substr(kMarket.size());
+    if (rest.starts_with("search")) return "https://play.google.com/store/" + std::string(rest);
+    return "https://play.google.com/store/apps/" + std::string(rest);
+}
+
 bool WebOpener::open(std::string_view address) {
     const WebAddressFault fault = checkWebAddress(address);
     if (fault != WebAddressFault::None) {
@@ -86,7 +94,7 @@ DesktopWebOpener::~DesktopWebOpener() { update(); }
 bool DesktopWebOpener::launch(const std::string& address) {
     // An argument vector and no shell: nothing in the address is ever interpreted.
     std::string program = m_desc.program;
-    std::string argument = address;
+    std::string argument = desktopStoreAddress(address);
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t child = 0;
     const int error = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ);

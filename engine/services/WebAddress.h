@@ -18,6 +18,14 @@ enum class WebAddressFault { None, Empty, TooLong, ControlCharacter, Space, BadS
 std::string_view toString(WebAddressFault fault);
 WebAddressFault checkWebAddress(std::string_view address);
 
+// The desktop has no store app: a store link becomes the store's web page.
+//   market://details?id=P   -> https://play.google.com/store/apps/details?id=P
+//   market://search?q=pub:M -> https://play.google.com/store/search?q=pub:M
+//   market://dev?id=D       -> https://play.google.com/store/apps/dev?id=D
+// Any other market:// path goes to https://play.google.com/store/apps/ with the same path and
+// query; an address that is not a store link comes back unchanged.
+std::string desktopStoreAddress(std::string_view address);
+
 class WebOpener {
 public:
     WebOpener() = default;
@@ -44,7 +52,8 @@ struct DesktopWebOpenerDesc {
     std::string program = "xdg-open";
 };
 
-// Starts the helper with posix_spawnp and an argument vector. Finished helpers are reaped in
+// Starts the helper with posix_spawnp and an argument vector, after turning store links into the
+// store's web pages (desktopStoreAddress). Finished helpers are reaped in
 // update() (and at destruction, without waiting); a helper that cannot be started, or that ends
 // with a failure status (no handler for the address, say), is logged.
 class DesktopWebOpener final : public WebOpener {

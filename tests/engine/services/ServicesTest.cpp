@@ -15,7 +15,7 @@ namespace {
 TEST(Services, StartWithTheLocalImplementations) {
     Engine engine;
     Services& services = engine.subsystem<Services>();
-    EXPECT_EQ(services.ads().name(), "local");
+    EXPECT_EQ(services.ads().name(), "house");
     EXPECT_EQ(services.analytics().name(), "file");
     EXPECT_EQ(services.toast().name(), "local");
     EXPECT_EQ(services.web().name(), "desktop");
@@ -76,8 +76,8 @@ TEST(Services, RewardedListenersSurviveASwapOfTheAdService) {
     fakes.ads.finishRewardedVideo(1, RewardedResult::Skipped);
     EXPECT_EQ(coins, 200);
 
-    services.setAds(nullptr); // back to the local service, listeners and all
-    EXPECT_EQ(services.ads().name(), "local");
+    services.setAds(nullptr); // back to the house service, listeners and all
+    EXPECT_EQ(services.ads().name(), "house");
     services.ads().showRewardedVideo(0); // none loaded: a failure next frame
     engine.step(0.1f);
     EXPECT_EQ(coins, 200);
