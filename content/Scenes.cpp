@@ -1,6 +1,7 @@
 #include "content/Scenes.h"
 
 #include "content/LevelCatalogueFile.h"
+#include "content/scenes/AdPlacements.h"
 #include "content/scenes/HuntScene.h"
 #include "content/scenes/LodgeScene.h"
 #include "content/scenes/MenuScene.h"
@@ -14,6 +15,7 @@ bool registerGame(engine::Engine& engine) {
     if (!catalogue) return false;
     possibleTargetLayer();
     registerHuntPrefabs(engine);
+    setUpHouseAds(engine);
     // Build order: the start scene first, then the menu, then the hunting grounds in level order.
     engine.registerScene("Start", [](engine::SceneBuild& b) { buildStartScene(b); });
     engine.registerScene("mainMenu", [](engine::SceneBuild& b) { buildMenuScene(b); });

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "content/scenes/AdPlacements.h"
 #include "content/HuntLayout.h"
 #include "content/LevelTable.h"
 #include "content/scenes/HuntHud.h"
@@ -570,6 +571,7 @@ void buildControllers(Scene& scene, BuildState& s) {
 
     s.ui = buildHuntUi(scene, controller, playScreen);
     addHuntHudExtras(scene, s.ui, controller);
+    placeHuntAds(scene, controller, s.ui);
     controller.ScopImgs = s.ui.zoomImage;
 
     // The first-shot alert.

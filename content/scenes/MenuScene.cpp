@@ -9,6 +9,7 @@
 #include "content/LevelTable.h"
 #include "content/RifleTable.h"
 #include "content/art/Gear.h"
+#include "content/scenes/AdPlacements.h"
 #include "content/scenes/DesktopUi.h"
 #include "content/scenes/Garage.h"
 #include "content/scenes/Models.h"
@@ -396,6 +397,7 @@ void buildMenuScene(engine::SceneBuild& build) {
         GameObject& cash = panel(scene, root, "FreeCash");
         menu.FreeCash = cash;
         cash.setActive(false);
+        placeMenuAds(scene, menu);
         // The header sits over the panels; the loading screen covers everything.
         header.transform().setSiblingIndex(root->childCount());
         loading.transform().setSiblingIndex(root->childCount());
@@ -414,6 +416,7 @@ void buildStartScene(engine::SceneBuild& build) {
     loading.setActive(true);
     label(scene, &loading.transform(), "Name", anchoredAt({0.5f, 0.25f}, {0, 0}, {900, 100}), "WILDSCOPE", 84, palette::kGold);
     loading.addComponent<game::Load>();
+    placeStartAds(scene, loading);
 }
 
 } // namespace content

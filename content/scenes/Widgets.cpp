@@ -1,5 +1,7 @@
 #include "content/scenes/Widgets.h"
 
+#include "content/scenes/AdPlacements.h"
+
 #include "game/loading/LoadingManager.h"
 
 namespace content {
@@ -19,6 +21,7 @@ GameObject& loadingScreen(Scene& scene, Transform* root) {
         dot.setActive(false);
         manager.loadingImages.push_back(dot);
     }
+    placeLoadingAds(scene, loading);
     loading.setActive(false);
     return loading;
 }

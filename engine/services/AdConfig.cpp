@@ -136,6 +136,19 @@ AdConfigResult parseAdConfig(std::string_view text) {
     if (const Json* v = r.member(root, "version", "", true)) {
         if (!v->is_number_integer() || v->get<int64_t>() != 1) r.fail("version", "only version 1 is understood");
     }
+    if (const Json* server = r.member(root, "server", "", false)) {
+        if (!server->is_object()) r.fail("server", "not an object");
+        else {
+            std::string source = "Local";
+            r.text(*server, "source", "server.", source, 1, 16, false);
+            if (source == "Local") config.server.source = CrossPromotionSource::Local;
+            else if (source == "Global") config.server.source = CrossPromotionSource::Global;
+            else if (source == "AGlobal") config.server.source = CrossPromotionSource::AlternativeGlobal;
+            else r.fail("server.source", fmt::format("\"{}\" is not Local, Global or AGlobal", source));
+            r.address(*server, "global", "server.", config.server.globalAddress, false);
+            r.address(*server, "alternative", "server.", config.server.alternativeAddress, false);
+        }
+    }
     if (const Json* app = r.member(root, "app", "", false)) {
         if (!app->is_object()) r.fail("app", "not an object");
         else {

@@ -5,6 +5,8 @@
 //
 //   {
 //     "version": 1,
+//     "server": { "source": "Global", "global": "https://ads.example.com/house/config.json",
+//                 "alternative": "https://ads2.example.com/house/config.json" },
 //     "app": { "package": "com.wildscope.hunt",
 //              "moreApps": "market://search?q=pub:Wildscope+Games" },
 //     "timings": { "rewardedLoadSeconds": [1.0, 2.0], "rewardedVideoSeconds": 15,
@@ -25,6 +27,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/services/Ads.h"
 
 namespace engine {
 
@@ -51,6 +55,9 @@ struct AdTimings {
 
 struct AdConfig {
     int version = 1;
+    // Where the game fetches the configuration from (only the shipped copy's setting counts):
+    // "Local" (the shipped copy itself), "Global" or "AGlobal" (the alternative address).
+    CrossPromotionConfig server{};
     std::string appPackage{};      // this game's package: the rate page is its store page
     std::string moreAppsAddress{}; // the maker's page of apps (market:// or https://)
     AdTimings timings{};

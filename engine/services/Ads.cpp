@@ -51,8 +51,20 @@ ServiceListenerId AdService::addRewardedListener(std::function<void(const Reward
         logWarning("ads: an empty rewarded-video listener was not added");
         return 0;
     }
-    m_listeners.push_back({.id = m_nextListener, .rewarded = std::move(listener), .crossPromotion = {}});
+    m_listeners.push_back({.id = m_nextListener, .key = {}, .rewarded = std::move(listener), .crossPromotion = {}});
     return m_nextListener++;
+}
+
+ServiceListenerId AdService::setRewardedListener(std::string key,
+                                                 std::function<void(const RewardedVideoEvent&)> listener) {
+    std::erase_if(m_listeners, [&](const Listener& l) { return !key.empty() && l.key == key; });
+    const ServiceListenerId id = addRewardedListener(std::move(listener));
+    if (id) m_listeners.back().key = std::move(key);
+    return id;
+}
+
+bool AdService::hasListener(std::string_view key) const {
+    return std::any_of(m_listeners.begin(), m_listeners.end(), [&](const Listener& l) { return l.key == key; });
 }
 
 ServiceListenerId AdService::addCrossPromotionListener(
@@ -61,7 +73,7 @@ ServiceListenerId AdService::addCrossPromotionListener(
         logWarning("ads: an empty cross-promotion listener was not added");
         return 0;
     }
-    m_listeners.push_back({.id = m_nextListener, .rewarded = {}, .crossPromotion = std::move(listener)});
+    m_listeners.push_back({.id = m_nextListener, .key = {}, .rewarded = {}, .crossPromotion = std::move(listener)});
     return m_nextListener++;
 }
 

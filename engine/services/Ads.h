@@ -50,6 +50,7 @@ struct CrossPromotionConfig {
     CrossPromotionSource source = CrossPromotionSource::Local;
     std::string globalAddress{};
     std::string alternativeAddress{};
+    bool operator==(const CrossPromotionConfig&) const = default;
 };
 
 struct CrossPromotionFetchResult {
@@ -111,6 +112,10 @@ public:
     ServiceListenerId addRewardedListener(std::function<void(const RewardedVideoEvent&)> listener);
     ServiceListenerId addCrossPromotionListener(std::function<void(const CrossPromotionFetchResult&)> listener);
     void removeListener(ServiceListenerId id);
+    // Adds a rewarded listener under `key`, replacing any listener added under that key before:
+    // however many callers install it, one listener per key hears each event.
+    ServiceListenerId setRewardedListener(std::string key, std::function<void(const RewardedVideoEvent&)> listener);
+    bool hasListener(std::string_view key) const;
 
     // The promoted apps, in configuration order (valid until the list is next set).
     const std::vector<CrossPromotionEntry>& crossPromotionList() const { return m_crossPromotion; }
@@ -137,6 +142,7 @@ protected:
 private:
     struct Listener {
         ServiceListenerId id = 0;
+        std::string key{};
         std::function<void(const RewardedVideoEvent&)> rewarded;
         std::function<void(const CrossPromotionFetchResult&)> crossPromotion;
     };

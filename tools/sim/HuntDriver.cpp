@@ -7,6 +7,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/services/AdScreens.h"
+#include "engine/services/Services.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
 #include "game/state/GameManager.h"
@@ -28,7 +30,24 @@ void HuntDriver::frames(int count) {
 
 void HuntDriver::seconds(float realSeconds) { frames(static_cast<int>(std::ceil(realSeconds / m_settings.frameSeconds))); }
 
+void HuntDriver::dismissAds() {
+    // As a player would: wait for the full-screen ad's close button to work, then press it.
+    auto& screens = m_engine.subsystem<engine::Services>().screens();
+    for (int tries = 0; tries < 4; ++tries) {
+        GameObject* close = screens.closeButton();
+        if (!close) return;
+        for (int i = 0; i < 600; ++i) {
+            auto* button = close->getComponent<engine::Button>();
+            if (button && button->interactable()) break;
+            frames(1);
+        }
+        m_engine.subsystem<engine::UiSystem>().clickWidget(*close);
+        frames(3);
+    }
+}
+
 bool HuntDriver::tap(const GameObject& widget) {
+    dismissAds();
     if (!m_engine.subsystem<engine::UiSystem>().clickWidget(widget)) return false;
     frames(3);
     return true;

@@ -24,8 +24,10 @@ public:
     void frames(int count);
     void seconds(float realSeconds);
 
-    // Taps a widget (press, then release on the next frame) and lets the click land. False when
-    // the widget is not on screen.
+    // Closes a full-screen ad that is up (waiting for its close button to work), as a player would.
+    void dismissAds();
+    // Taps a widget (press, then release on the next frame) and lets the click land, closing a
+    // full-screen ad first. False when the widget is not on screen.
     bool tap(const engine::GameObject& widget);
     // Taps the first active widget with this name ("PlayButton", "Continue", ...).
     bool tapNamed(std::string_view name);
