@@ -158,7 +158,10 @@ engine::Routine MiniADdIcon_script::fetchPicture(std::string package, std::strin
         co_return;
     }
     auto request = engine().subsystem<engine::WebClient>().get(address);
-    co_await engine::until([request] { return request->isDone(); });
+    // The condition holds a plain pointer (the frame keeps the request): this compiler destroys a
+    // co_await operand's captures twice, which would drop a shared owner once too often.
+    const engine::WebRequest* pending = request.get();
+    co_await engine::until([pending] { return pending->isDone(); });
     if (!request->ok()) {
         engine::logWarning("cross-promotion icon: {} not downloaded: {}", address.substr(0, 200),
                            request->result().errorText);

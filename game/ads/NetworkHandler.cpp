@@ -10,7 +10,10 @@ namespace {
 // Holds only what it needs by value, so it outlives the request object; it ends with the receiver.
 engine::Routine WaitForRequest(engine::Ref<NetworkDelegate> receiver, std::shared_ptr<engine::WebRequest> request,
                                std::string url) {
-    co_await engine::until([request] { return request->isDone(); });
+    // The condition holds a plain pointer (the frame keeps the request): this compiler destroys a
+    // co_await operand's captures twice, which would drop a shared owner once too often.
+    const engine::WebRequest* pending = request.get();
+    co_await engine::until([pending] { return pending->isDone(); });
     NetworkDelegate* r = receiver.get();
     if (!r) co_return;
     engine::AdService& ads = r->engine().subsystem<engine::Services>().ads();
