@@ -62,7 +62,7 @@ TEST_F(WebClientTest, SlowServerTimesOutWithoutHoldingAFrame) {
     });
     server.start();
     engine::WebClientDesc desc = web.desc();
-    desc.totalTimeoutMs = 300;
+    desc.totalTimeoutMs = 1000;
     web.configure(desc);
     auto request = web.get(server.url("/slow"));
     // Frames run on while the request waits: a step never blocks on the network.

@@ -336,7 +336,11 @@ TEST_F(NetFixture, AFailedNextPictureWaitsBeforeTheNextTry) {
     // The broken one fails as the next picture; the reef picture is cached, so every request from
     // here on is a try at the broken one.
     const int before = iconHits.load();
-    for (int i = 0; i < 12; ++i) pump([] { return false; }, 0.0f), seconds(1);
+    // Each second of frames starts only once the worker is idle, so every try made has been answered.
+    for (int i = 0; i < 12; ++i) {
+        web().waitUntilIdle(std::chrono::milliseconds(2000));
+        seconds(1);
+    }
     const int tries = iconHits.load() - before;
     EXPECT_GE(tries, 1);
     EXPECT_LE(tries, 3) << "a failed download must not be retried every frame";
