@@ -7,6 +7,17 @@
 
 #include "engine/net/IconCache.h"
 #include "engine/services/AdConfig.h"
+#include "fuzz/FuzzSeeds.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::writeSeedsIfAsked(argc, argv, [](const std::filesystem::path& folder) {
+        fuzz::copySeed(std::filesystem::path(WS_CONTENT_DATA) / "house_ads.json", folder);
+        fuzz::writeSeed(folder / "small.json",
+                        R"({"version":1,"server":{"source":"AGlobal","alternative":"https://a.example/c.json"},)"
+                        R"("creatives":[{"package":"com.m.a","title":"A","colors":["#102030","#FFFFFF"]}]})");
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

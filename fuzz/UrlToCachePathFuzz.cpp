@@ -8,7 +8,19 @@
 
 #include "engine/core/Log.h"
 #include "engine/net/IconCache.h"
+#include "fuzz/FuzzSeeds.h"
 #include "game/ads/MiniADdIcon_script.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::writeSeedsIfAsked(argc, argv, [](const std::filesystem::path& folder) {
+        const char* entries[] = {"https://ads.wildscope.example/house/icons/com.wildscope.reefangler.png",
+                                 "com.maker.reef", "../../x", "https://h/..%2F..%2Fx.png", "/abs/path/x.png",
+                                 "https://h/icons/.hidden.png"};
+        int n = 0;
+        for (const char* e : entries) fuzz::writeSeed(folder / ("entry" + std::to_string(n++)), e);
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
