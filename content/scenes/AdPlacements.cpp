@@ -148,9 +148,10 @@ void placeMenuAds(engine::Scene& scene, game::GameMainMenu& menu) {
     // No banner over the menu's own panels.
     main->addComponent<game::deactivebanner>();
 
-    // The cross-promotion icon at the lower left, with the next picture beside it and a close button.
+    // The cross-promotion icon at the left edge (clear of the showcase's arrows in the lower
+    // corners), with the next picture beside it and a close button.
     Transform* m = &main->transform();
-    GameObject& icon = widget(scene, m, "CrossPromotionIcon", anchoredAt({0, 1}, {0, -24}, {112, 112}));
+    GameObject& icon = widget(scene, m, "CrossPromotionIcon", anchoredAt({0, 0.5f}, {0, -20}, {112, 112}));
     icon.addComponent<engine::Image>(engine::ImageDesc{.color = {1, 1, 1, 1}});
     auto& script = icon.addComponent<game::MiniADdIcon_script>();
     script.switchadicon = true;

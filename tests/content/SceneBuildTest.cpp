@@ -12,6 +12,7 @@
 #include "content/scenes/HuntScene.h"
 #include "engine/ui/Widgets.h"
 #include "engine/core/Engine.h"
+#include "engine/render/RenderWorld.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/state/GameManager.h"
 #include "game/state/GameReset.h"
@@ -56,7 +57,9 @@ TEST_F(SceneBuildTest, EverySpriteASceneNamesIsMade) {
     const auto& made = art::spriteNames();
     auto check = [&](const std::string& scene, const engine::GameObject& o, const std::string& sprite) {
         if (sprite.empty()) return;
-        EXPECT_NE(std::find(made.begin(), made.end(), sprite), made.end())
+        // Pictures the game makes while it runs (a downloaded or cached icon) count as made.
+        const bool registered = engine->subsystem<engine::RenderWorld>().sprites().contains(sprite);
+        EXPECT_TRUE(std::find(made.begin(), made.end(), sprite) != made.end() || registered)
             << scene << ": " << o.path() << " names the sprite \"" << sprite << "\", which is never made";
     };
     for (int i = 0; i < engine->sceneCount(); ++i) {
