@@ -18,6 +18,7 @@
 #include "content/scenes/HuntHud.h"
 #include "content/scenes/HuntNavigation.h"
 #include "content/scenes/HuntSpawners.h"
+#include "content/scenes/HuntStory.h"
 #include "content/scenes/HuntUi.h"
 #include "content/scenes/HuntVehicle.h"
 #include "content/scenes/HuntWeather.h"
@@ -654,15 +655,19 @@ void buildHuntScene(engine::SceneBuild& build, const Environment& environment) {
     state->look = lookOf(environment.index);
     Scene& scene = build.scene();
     loadData(*state); // a bad file stops the build here, before anything is made
+    const std::shared_ptr<const StoryTable> story = loadStory(); // so does a bad story file
     build.step([&scene, state] { buildWorld(scene, *state); });
     build.step([&scene, state] { buildPlayer(scene, *state); });
     build.step([&scene, state] { buildHuntWeather(scene, state->environment.index); });
     build.step([&scene, state] { buildControllers(scene, *state); });
-    build.step([&scene, state] {
+    build.step([&scene, state, story] {
         buildLevels(scene, *state);
         buildHuntSpawners(scene, state->environment, state->layout);
         if (auto* setup = state->controller->gameObject().getComponent<game::HuntLevelSetup>()) setup->routes = state->routeGroups;
         if (auto* hud = state->controller->gameObject().getComponent<game::HuntHud>()) hud->KillCameras = state->killCameras;
+        buildHuntStory(scene, *story,
+                       {state->environment, state->layout, state->table, *state->controller, state->ui, state->levels->Levels,
+                        [state](Vec2 xz) { return heightAt(*state, xz); }});
     });
     build.step([&scene, state] { buildHuntVehicle(scene, state->environment); });
     addHuntNavigationStep(build);

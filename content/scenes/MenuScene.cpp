@@ -12,6 +12,7 @@
 #include "content/scenes/AdPlacements.h"
 #include "content/scenes/DesktopUi.h"
 #include "content/scenes/Garage.h"
+#include "content/scenes/MenuStory.h"
 #include "content/scenes/Models.h"
 #include "content/scenes/PlayerSettingsPanel.h"
 #include "content/scenes/Sounds.h"
@@ -275,8 +276,9 @@ void buildMenuScene(engine::SceneBuild& build) {
     const auto rifles = loadRifleTable(dataFolder() / "rifles.toml");
     if (!rifles) throw std::runtime_error(rifles.error);
     const std::vector<RifleEntry> rifleList = *rifles.rifles;
+    const std::shared_ptr<const StoryTable> story = loadStory();
 
-    build.step([&scene, rifleList] {
+    build.step([&scene, rifleList, story] {
         // The stage behind the menus: a lit rifle turning in front of the menu camera.
         GameObject& camera = scene.createObject("MenuCamera");
         camera.setTag("MainCamera");
@@ -356,6 +358,8 @@ void buildMenuScene(engine::SceneBuild& build) {
         buildSettings(scene, root, menu);
         buildMenuShowcase(scene, root, menu, camera, stage);
         buildGarage(scene, root, menu);
+        if (auto* selection = menu.LevelSelectionPanel->getComponent<game::levelSelectionSInglePage>())
+            buildMenuStory(scene, root, menu, *selection, *story);
 
         // The player's name, asked for on the first start.
         GameObject& profile = panel(scene, root, "UserProfilePannel", {0.03f, 0.05f, 0.04f, 0.95f});

@@ -2,7 +2,9 @@
 
 #include "content/scenes/AdPlacements.h"
 
+#include "content/StoryTable.h"
 #include "game/loading/LoadingManager.h"
+#include "game/story/textLoader.h"
 
 namespace content {
 
@@ -22,6 +24,11 @@ GameObject& loadingScreen(Scene& scene, Transform* root) {
         manager.loadingImages.push_back(dot);
     }
     placeLoadingAds(scene, loading);
+    // A tip under the bar, drawn when the screen first comes up.
+    auto& tip = loading.addComponent<game::textLoader>();
+    tip.textLr = loadingTips();
+    tip.LoadingText = label(scene, &loading.transform(), "Tip", engine::anchoredAt({0.5f, 1}, {0, -30}, {1000, 40}), "", 24,
+                            {0.66f, 0.69f, 0.65f, 1});
     loading.setActive(false);
     return loading;
 }

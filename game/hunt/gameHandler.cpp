@@ -109,7 +109,8 @@ void gameHandler::onEnable() {
         prefs().setInt(SavedKeys::Weapons, testingWeaponNo);
     }
     if (prefs().getInt(SavedKeys::FirstTime, 0) == 0) {
-        gm.CurrentLevelNumber = 1;
+        // A new player's first hunt is level 1, unless they chose the tutorial: it comes first.
+        if (gm.CurrentLevelNumber != 0) gm.CurrentLevelNumber = 1;
         prefs().setInt(SavedKeys::FirstTime, 1);
     }
     prefs().setInt(SavedKeys::Alerted, 0);

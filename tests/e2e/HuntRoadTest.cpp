@@ -52,7 +52,7 @@ protected:
         EXPECT_TRUE(eng->loadScene("DemoScene", true));
         driver = std::make_unique<sim::HuntDriver>(*eng);
         driver->frames(5);
-        EXPECT_TRUE(driver->tapNamed("PlayButton"));
+        EXPECT_TRUE(driver->enterHunt());
         driver->frames(10);
         return *driver;
     }
@@ -133,6 +133,9 @@ TEST_F(HuntRoadTest, LevelOneIsWonWithAHeadShotAndPaysTheReward) {
     d.seconds(2);
     EXPECT_EQ(eng->activeScene().name(), "DemoScene");
     EXPECT_EQ(gm.CurrentLevelNumber, 2);
+    // The next level opens on its flight to the stand; a tap brings its briefing.
+    EXPECT_NE(active("Cutscene2"), nullptr);
+    d.tapScreen();
     EXPECT_NE(active("Objective"), nullptr);
 }
 

@@ -130,7 +130,7 @@ TEST_F(JourneyTest, FromTheStartSceneToASecondHuntWithABoughtRifle) {
     ASSERT_TRUE(waitForScene("DemoScene"));
     EXPECT_EQ(game::GameManager::Instance().CurrentLevelNumber, 2);
     driver->frames(5);
-    ASSERT_TRUE(driver->tapNamed("PlayButton"));
+    ASSERT_TRUE(driver->enterHunt());
     driver->frames(10);
     GameObject* rig = active("Rifle1");
     ASSERT_NE(rig, nullptr);

@@ -52,7 +52,7 @@ protected:
         game::resetProcess();
     }
 
-    // Loads the level's hunt scene; with `play`, presses the play button as a player would.
+    // Loads the level's hunt scene; with `play`, goes in and presses play as a player would.
     sim::HuntDriver& startLevel(int level, bool play = true) {
         game::GameManager::Instance().CurrentLevelNumber = level;
         prefs->setInt(game::SavedKeys::LevelUnlock, std::max(level, prefs->getInt(game::SavedKeys::LevelUnlock)));
@@ -62,7 +62,7 @@ protected:
         driver = std::make_unique<sim::HuntDriver>(*eng);
         driver->frames(5);
         if (play) {
-            EXPECT_TRUE(driver->tapNamed("PlayButton"));
+            EXPECT_TRUE(driver->enterHunt()); // past the flight to the stand, then play on the briefing
             driver->frames(10);
         }
         return *driver;

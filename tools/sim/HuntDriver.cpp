@@ -9,6 +9,7 @@
 #include "engine/input/Input.h"
 #include "engine/services/AdScreens.h"
 #include "engine/services/Services.h"
+#include "engine/render/CameraPath.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
 #include "game/state/GameManager.h"
@@ -66,6 +67,31 @@ bool HuntDriver::tapNamed(std::string_view name) {
     GameObject* o = findActive(m_engine, name);
     if (!o) return false;
     return tap(*o);
+}
+
+void HuntDriver::tapScreen() {
+    auto& input = m_engine.subsystem<engine::Input>();
+    const Vec2 at{m_settings.screen.x * 0.5f, m_settings.screen.y * 0.42f};
+    const int64_t id = m_nextTouch++;
+    input.pushTouchDown(id, at);
+    frames(1);
+    input.pushTouchUp(id, at);
+    frames(2);
+}
+
+bool HuntDriver::enterHunt(float maxSeconds) {
+    const double arrived = m_engine.clock().time();
+    while (!findActive(m_engine, "PlayScreen")) {
+        if (m_engine.clock().time() - arrived > maxSeconds) return false;
+        bool flying = false;
+        for (engine::CameraFlight* flight : m_engine.findObjectsOfType<engine::CameraFlight>())
+            flying = flying || (flight->gameObject().name().rfind("Cutscene", 0) == 0 && !flight->finished());
+        if (flying)
+            tapScreen();
+        else if (!tapNamed("PlayButton"))
+            frames(10);
+    }
+    return true;
 }
 
 void HuntDriver::drag(Vec2 pixels, int frameCount) {
@@ -232,8 +258,8 @@ LevelRun HuntBot::play(float maxGameSeconds) {
     run.level = game::GameManager::Instance().CurrentLevelNumber;
     m_driver.frames(5);
     // A hunt already under way (its play button pressed) is played on from where it stands.
-    if (!m_driver.tapNamed("PlayButton") && !shown(e, "PlayScreen")) {
-        run.note = "no play button";
+    if (!m_driver.enterHunt()) {
+        run.note = "the hunt never started";
         return run;
     }
     // Where the hunter sets out beside the pickup, he drives to his stand first.
@@ -256,6 +282,15 @@ LevelRun HuntBot::play(float maxGameSeconds) {
         }
         if (shown(e, "UnlockPannel0") || shown(e, "UnlockPannel1")) {
             m_driver.tapNamed("Continue");
+            continue;
+        }
+        // The tutorial's prompts go on with a tap; the zoom prompt with a touch of the zoom.
+        if (shown(e, "TapToAim")) {
+            m_driver.tapScreen();
+            continue;
+        }
+        if (shown(e, "ZoomPrompt")) {
+            m_driver.setZoom(1.0f);
             continue;
         }
         GameObject* fire = findActive(e, "FireButton");

@@ -31,6 +31,12 @@ public:
     bool tap(const engine::GameObject& widget);
     // Taps the first active widget with this name ("PlayButton", "Continue", ...).
     bool tapNamed(std::string_view name);
+    // Taps open ground (no widget there), as a player taps to skip a cut-scene or go on.
+    void tapScreen();
+    // The way into a hunt: a tap skips the flight to the stand, a preview runs its time, the
+    // briefing's play button starts the hunt (the tutorial starts it by itself). True once the
+    // play screen shows, false after `maxSeconds` of game time.
+    bool enterHunt(float maxSeconds = 60);
     // Drags one finger across the look zone by `pixels`, spread over `frames` frames.
     void drag(engine::Vec2 pixels, int frames = 6);
     // Presses the zoom slider where its value would be `value` (then lets go).
@@ -73,7 +79,8 @@ struct LevelRun {
     std::string note;
 };
 
-// Plays the running hunt level to its end: presses play, aims at the animals it can see (their
+// Plays the running hunt level to its end: taps through the cut-scene, waits out a preview,
+// presses play on the briefing (or follows the tutorial's prompts), aims at the animals it can see (their
 // heads when in reach), fires, and follows the panels to the result. Wins are judged from what the
 // screen shows: the result panel.
 class HuntBot {

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         if (!engine.loadScene(options.scene, true)) return 1;
         engine.subsystem<engine::RenderWorld>().setPlanWithoutBackend(true);
         status = engine::captureFrames(engine, {.file = options.screenshot, .frames = options.frames, .frameTime = 1.0f / 60,
-                                                .width = 1280, .height = 720, .taps = {"PlayButton"}})
+                                                .width = 1280, .height = 720, .taps = {"TouchControl", "PlayButton"}})
                      ? 0
                      : 1;
     } else if (options.benchLoad) {

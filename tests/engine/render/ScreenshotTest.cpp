@@ -128,9 +128,11 @@ protected:
 };
 
 TEST_F(ScreenshotTest, TheHuntShowsGroundAnimalAndCrosshairWhereTheCamerasPutThem) {
-    const CaptureDesc capture{.frames = 90, .taps = {"PlayButton"}};
+    // A tap on the ground skips the flight to the stand; play then closes the briefing (a fresh
+    // store plays the tutorial, which needs no play).
+    const CaptureDesc capture{.frames = 90, .taps = {"TouchControl", "PlayButton"}};
     std::string log;
-    const Picture shot = runCapture("--scene DemoScene --frames 90 --tap PlayButton", tmp / "hunt.png", log);
+    const Picture shot = runCapture("--scene DemoScene --frames 90 --tap TouchControl --tap PlayButton", tmp / "hunt.png", log);
     ASSERT_EQ(shot.width, kWidth) << log;
     ASSERT_EQ(shot.height, kHeight);
     // The binary drew through the API this run asked for.
