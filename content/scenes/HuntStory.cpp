@@ -154,10 +154,12 @@ void buildBriefing(Scene& scene, const StoryTable& story, const HuntStoryScene& 
     // The click source first: it must be live when the typewriter's panel opens.
     auto& clicks = briefing.addComponent<engine::AudioSource>();
     auto& typer = briefing.addComponent<game::TypeWriterEffects>();
+    // Left-aligned, so each letter lands where it stays while the line types out.
     typer.LevelObjectiveText = label(scene, &briefing.transform(), "BriefingObjective",
-                                     anchoredAt({0.5f, 0.5f}, {0, -70}, {1000, 170}), "", 34);
+                                     anchoredAt({0.5f, 0.5f}, {0, -70}, {1000, 170}), "", 34, palette::kText,
+                                     engine::TextAlign::TopLeft);
     typer.LevelRewardText = label(scene, &briefing.transform(), "BriefingReward", anchoredAt({0.5f, 0.5f}, {0, 70}, {1000, 70}),
-                                  "", 28, palette::kGold);
+                                  "", 28, palette::kGold, engine::TextAlign::TopLeft);
     typer.efxSource = clicks;
     typer.typeSound1 = soundEffect("keyClick1");
     typer.typeSound2 = soundEffect("keyClick2");

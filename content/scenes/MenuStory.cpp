@@ -33,7 +33,8 @@ void buildDescription(Scene& scene, game::levelSelectionSInglePage& selection, c
     GameObject& holder = widget(scene, &selection.transform(), "Description", anchoredAt({0.5f, 1}, {0, -30}, {640, 80}));
     auto& clicks = holder.addComponent<engine::AudioSource>(); // live before the typewriter first clicks
     auto& typer = holder.addComponent<game::TypeWriterEffects2>();
-    typer.LevelObjectiveText = label(scene, &holder.transform(), "DescriptionText", fillParent(), "", 24);
+    typer.LevelObjectiveText = label(scene, &holder.transform(), "DescriptionText", fillParent(), "", 24, palette::kText,
+                                     engine::TextAlign::TopLeft);
     typer.efxSource = clicks;
     typer.typeSound1 = soundEffect("keyClick1");
     typer.typeSound2 = soundEffect("keyClick2");

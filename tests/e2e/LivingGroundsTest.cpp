@@ -176,7 +176,9 @@ TEST_F(LivingGroundsTest, SmartSpawnerTopsTheHerdUpToItsWaveAndStopsAtItsTotal) 
 
 TEST_F(LivingGroundsTest, ASpawnedAnimalSettlesOnTheGroundAndWalksAtOnce) {
     startLevel(9);
-    while (spawned().empty() && eng->clock().time() - loadedAt < 10) driver->frames(1);
+    // Level 9 opens on its preview; its animals, and its arrivals, come with the hunt.
+    const double begun = eng->clock().time();
+    while (spawned().empty() && eng->clock().time() - begun < 10) driver->frames(1);
     ASSERT_EQ(spawned().size(), 1u);
     GameObject* animal = spawned().front();
     auto* terrain = eng->findObjectOfType<Terrain>();

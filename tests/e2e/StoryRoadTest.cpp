@@ -173,6 +173,39 @@ TEST_F(StoryRoadTest, LevelOneFromTheMenuPreviewsThenBriefsThenHunts) {
     EXPECT_TRUE(bot.play().won);
 }
 
+TEST_F(StoryRoadTest, TheKillCameraOpensWithAFlash) {
+    returningPlayer(2);
+    openHunt("DemoScene", 2);
+    ASSERT_TRUE(driver->enterHunt());
+    driver->setZoom(3.5f);
+    Transform* group = any("Levels")->transform().find("Level2");
+    for (int i = 0; i < 2; ++i) {
+        Ref<GameObject> raptor(group->child(i)->gameObject());
+        auto heart = [raptor]() -> std::optional<Vec3> {
+            Transform* t = raptor ? raptor->transform().find("Model/Body/HeartZone") : nullptr;
+            return t ? std::optional<Vec3>(t->position()) : std::nullopt;
+        };
+        ASSERT_TRUE(driver->aim(heart, 2, 20)) << i;
+        ASSERT_TRUE(driver->tapNamed("FireButton"));
+        while (eng->clock().timeScale() == 0) driver->frames(1); // the bullet camera
+        if (i == 0) {
+            driver->seconds(2.2f);
+            driver->setZoom(3.5f);
+        }
+    }
+    ASSERT_EQ(game::GameManager::Instance().KillTotal(), 2);
+    // The frame the last kill's camera comes on, the flash shows; a moment later it has gone.
+    GameObject& killCam = group->child(1)->find("KillCam")->gameObject();
+    for (int i = 0; i < 300 && !killCam.activeSelf(); ++i) {
+        EXPECT_EQ(active("KillFlash"), nullptr);
+        driver->frames(1);
+    }
+    ASSERT_TRUE(killCam.activeSelf());
+    EXPECT_NE(active("KillFlash"), nullptr);
+    driver->seconds(0.7f);
+    EXPECT_EQ(active("KillFlash"), nullptr);
+}
+
 TEST_F(StoryRoadTest, TheTutorialFromAFreshStoreLeadsThroughThreeTapsToTheFirstKill) {
     openHunt("DemoScene", 0); // the level selection's tutorial button, on a store that has seen nothing
     game::GameManager& gm = game::GameManager::Instance();
