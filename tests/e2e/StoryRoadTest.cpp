@@ -19,6 +19,7 @@
 #include "game/hunt/TimerHandling.h"
 #include "game/hunt/gameHandler.h"
 #include "game/state/GameManager.h"
+#include "game/state/GameReset.h"
 #include "game/state/SavedKeys.h"
 #include "game/story/SlideManager.h"
 #include "game/story/TUTORIALCONTROLLER.h"
@@ -33,21 +34,21 @@ constexpr float kFrame = 1.0f / 60;
 class StoryRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        game::GameManager::ResetForTests();
+        game::resetProcess();
         folder = std::filesystem::temp_directory_path() /
                  ("ws-story-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(folder);
         eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 9, .prefs = prefs.get()});
         audio = &eng->subsystem<AudioSystem>().emplaceBackend<RecordingAudioBackend>();
         services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
-        content::registerGame(*eng);
+        ASSERT_TRUE(content::registerGame(*eng));
         driver = std::make_unique<sim::HuntDriver>(*eng);
     }
     void TearDown() override {
         driver.reset();
         eng.reset();
         std::filesystem::remove_all(folder);
-        game::GameManager::ResetForTests();
+        game::resetProcess();
     }
     // A player who has hunted before: no privacy or name panel on the way.
     void returningPlayer(int unlocked) {

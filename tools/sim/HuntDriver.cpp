@@ -281,7 +281,10 @@ LevelRun HuntBot::play(float maxGameSeconds) {
             break;
         }
         if (shown(e, "UnlockPannel0") || shown(e, "UnlockPannel1")) {
+            // One press, then wait for the result panel (due 0.1 s later): a second press before it
+            // comes would pay the level twice.
             m_driver.tapNamed("Continue");
+            m_driver.frames(12);
             continue;
         }
         // The tutorial's prompts go on with a tap; the zoom prompt with a touch of the zoom.

@@ -14,7 +14,9 @@
 #include "game/hunt/TimerHandling.h"
 #include "game/hunt/gameHandler.h"
 #include "game/state/GameManager.h"
+#include "game/state/GameReset.h"
 #include "game/state/SavedKeys.h"
+#include "support/ShippedCatalogue.h"
 
 using namespace engine;
 using namespace game;
@@ -26,11 +28,12 @@ constexpr float kFrame = 1.0f / 64.0f;
 class BriefingTimersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GameManager::ResetForTests();
+        resetProcess();
+        testing_support::installShippedCatalogue(); // the controller's targets
         prefs->setInt(SavedKeys::FirstTime, 1);
         rec = std::make_unique<RecordingServices>(eng.subsystem<Services>().installRecordingFakes());
     }
-    void TearDown() override { GameManager::ResetForTests(); }
+    void TearDown() override { resetProcess(); }
 
     Ref<GameObject> object(std::string name, bool active = true) {
         GameObject& o = eng.activeScene().createObject(std::move(name));

@@ -14,6 +14,7 @@
 #include "engine/services/Services.h"
 #include "engine/ui/Widgets.h"
 #include "game/state/GameManager.h"
+#include "game/state/GameReset.h"
 
 namespace story_test {
 
@@ -22,7 +23,7 @@ constexpr float kFrame = 1.0f / 128.0f;
 class StoryFixture : public ::testing::Test {
 protected:
     StoryFixture() {
-        game::GameManager::ResetForTests();
+        game::resetProcess();
         eng = std::make_unique<engine::Engine>(engine::EngineDesc{.randomSeed = 7, .prefs = prefs.get()});
         audio = &eng->subsystem<engine::AudioSystem>().emplaceBackend<engine::RecordingAudioBackend>();
         eng->subsystem<engine::Services>().installRecordingFakes();
@@ -31,7 +32,7 @@ protected:
     }
     ~StoryFixture() override {
         eng.reset();
-        game::GameManager::ResetForTests();
+        game::resetProcess();
     }
 
     engine::Scene& scene() { return eng->activeScene(); }
