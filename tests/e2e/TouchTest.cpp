@@ -58,6 +58,7 @@ protected:
         EXPECT_TRUE(eng->loadScene("DemoScene", true));
         driver = std::make_unique<sim::HuntDriver>(*eng, sim::DriverSettings{.screen = screen});
         driver->frames(5);
+        EXPECT_TRUE(driver->enterHunt()); // past the flight to the stand (and a preview) to play
         // Past the briefing and anything else that stands before play, as a player taps.
         for (int i = 0; i < 10 && !active("FireButton"); ++i) {
             for (const char* name : {"PlayButton", "Continue", "SkipButton"}) driver->tapNamed(name);
