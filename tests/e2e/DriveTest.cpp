@@ -57,7 +57,9 @@ protected:
         EXPECT_TRUE(eng->loadScene(scene, true));
         driver = std::make_unique<sim::HuntDriver>(*eng);
         driver->frames(5);
-        EXPECT_TRUE(driver->enterHunt()); // past the flight to the stand, then play on the briefing
+        // The flight to the stand ends by itself; then play on the briefing.
+        for (int i = 0; i < 600 && !driver->tapNamed("PlayButton"); ++i) driver->frames(1);
+        EXPECT_NE(active("PlayScreen"), nullptr);
         driver->frames(10);
         return *driver;
     }
