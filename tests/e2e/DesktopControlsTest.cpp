@@ -3,6 +3,8 @@
 // Escape, Start and focus loss, the scope held and toggled, and the look scaled by the scope.
 #include <gtest/gtest.h>
 
+#include "engine/render/CameraPath.h"
+
 #include <cmath>
 #include <filesystem>
 
@@ -68,6 +70,19 @@ protected:
         prefs->setInt(game::SavedKeys::LevelUnlock, std::max(level, prefs->getInt(game::SavedKeys::LevelUnlock)));
         ASSERT_TRUE(eng->loadScene("DemoScene", true));
         frames(5);
+        // The flight to the stand ends at a button press (the right one here: no tap, no key that
+        // a test uses later); a preview runs its time. Then the briefing is up.
+        for (int i = 0; i < 1200 && !shown("PlayButton"); ++i) {
+            bool flying = false;
+            for (engine::CameraFlight* f : eng->findObjectsOfType<engine::CameraFlight>())
+                flying = flying || (f->gameObject().name().rfind("Cutscene", 0) == 0 && !f->finished());
+            if (flying) {
+                input().pushMouseButton(MouseButton::Right, true, {640, 300});
+                frames(1);
+                input().pushMouseButton(MouseButton::Right, false, {640, 300});
+            }
+            frames(1);
+        }
     }
     GameObject* animal(int level, int index) {
         GameObject* group = eng->activeScene().find("Levels/Level" + std::to_string(level));

@@ -105,7 +105,12 @@ TEST_P(HudLegibilityTest, CrosshairTimerAndBulletCountReadOverTheGround) {
     engine.subsystem<Input>().setScreenSize({float(kWidth), float(kHeight)});
     ASSERT_TRUE(engine.loadScene(c.scene, true));
     const auto png = folder / "hud.png";
-    ASSERT_TRUE(captureFrames(engine, {.file = png, .frames = 70, .taps = {"PlayButton"}}));
+    // A tap on the ground skips the flight to the stand, then play; level 1 first shows its 5 s
+    // preview, during which the first taps find nothing to press.
+    std::vector<std::string> taps(c.level == 1 ? 15 : 0, "PreviewCard");
+    taps.insert(taps.end(), {"TouchControl", "PlayButton"});
+    const int frames = 10 + 20 * static_cast<int>(taps.size()) + 20;
+    ASSERT_TRUE(captureFrames(engine, {.file = png, .frames = frames, .taps = taps}));
 
     Picture shot;
     int n = 0;

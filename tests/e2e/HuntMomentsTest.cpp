@@ -57,7 +57,7 @@ protected:
         EXPECT_TRUE(eng->loadScene("DemoScene", true));
         driver = std::make_unique<sim::HuntDriver>(*eng);
         driver->frames(5);
-        EXPECT_TRUE(driver->tapNamed("PlayButton"));
+        EXPECT_TRUE(driver->enterHunt()); // past the flight (and a preview) and the briefing
         driver->frames(10);
         return *driver;
     }

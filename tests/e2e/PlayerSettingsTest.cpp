@@ -120,7 +120,7 @@ TEST_F(PlayerSettingsTest, ChoicesMadeInThePanelSurviveARestart) {
     game::GameManager::Instance().CurrentLevelNumber = 1;
     ASSERT_TRUE(eng->loadScene("DemoScene", true));
     driver->frames(5);
-    ASSERT_TRUE(driver->tapNamed("PlayButton"));
+    ASSERT_TRUE(driver->enterHunt()); // past the flight and the preview, then play
     driver->frames(5);
     Camera* main = nullptr;
     for (GameObject* o : eng->activeScene().allObjects())

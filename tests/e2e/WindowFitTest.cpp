@@ -71,6 +71,7 @@ TEST_P(WindowFitTest, HuntPanelsStayInside) {
     game::GameManager::Instance().CurrentLevelNumber = 1;
     ASSERT_TRUE(eng->loadScene("DemoScene", true));
     driver->frames(3);
+    ASSERT_TRUE(driver->toBriefing()); // past the flight to the stand and the level's preview
     expectInside("objective");
     ASSERT_TRUE(driver->tapNamed("PlayButton"));
     driver->frames(3);

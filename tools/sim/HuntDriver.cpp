@@ -79,6 +79,21 @@ void HuntDriver::tapScreen() {
     frames(2);
 }
 
+bool HuntDriver::toBriefing(float maxSeconds) {
+    const double arrived = m_engine.clock().time();
+    while (!findActive(m_engine, "PlayButton") && !findActive(m_engine, "PlayScreen")) {
+        if (m_engine.clock().time() - arrived > maxSeconds) return false;
+        bool flying = false;
+        for (engine::CameraFlight* flight : m_engine.findObjectsOfType<engine::CameraFlight>())
+            flying = flying || (flight->gameObject().name().rfind("Cutscene", 0) == 0 && !flight->finished());
+        if (flying)
+            tapScreen();
+        else
+            frames(5);
+    }
+    return true;
+}
+
 bool HuntDriver::enterHunt(float maxSeconds) {
     const double arrived = m_engine.clock().time();
     while (!findActive(m_engine, "PlayScreen")) {

@@ -37,6 +37,8 @@ public:
     // briefing's play button starts the hunt (the tutorial starts it by itself). True once the
     // play screen shows, false after `maxSeconds` of game time.
     bool enterHunt(float maxSeconds = 60);
+    // The same way in, up to the briefing: true once its play button shows (or the hunt runs).
+    bool toBriefing(float maxSeconds = 60);
     // Drags one finger across the look zone by `pixels`, spread over `frames` frames.
     void drag(engine::Vec2 pixels, int frames = 6);
     // Presses the zoom slider where its value would be `value` (then lets go).
