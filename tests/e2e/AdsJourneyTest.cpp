@@ -167,7 +167,7 @@ TEST_F(AdsJourneyTest, OutOfBulletsTheExtraBulletsComeThroughAVideoAndTheLevelIs
     prefs->setInt(game::SavedKeys::LevelUnlock, 1);
     ASSERT_TRUE(eng->loadScene("DemoScene", true));
     driver->frames(5);
-    ASSERT_TRUE(driver->tapNamed("PlayButton"));
+    ASSERT_TRUE(driver->enterHunt()); // past the preview and the flight to the stand, then play
     driver->frames(10);
     auto* controller = game::gameHandler::_instancee.get();
     ASSERT_NE(controller, nullptr);
@@ -236,6 +236,7 @@ TEST_F(AdsJourneyTest, PanelsShowTheBannerAndAskForInterstitialsButPlayHidesIt) 
     prefs->setInt(game::SavedKeys::LevelUnlock, 2);
     ASSERT_TRUE(eng->loadScene("DemoScene", true));
     driver->frames(5);
+    ASSERT_TRUE(driver->toBriefing()); // past the flight to the stand
     ASSERT_TRUE(driver->tapNamed("PlayButton"));
     driver->frames(10);
     EXPECT_FALSE(house().isBannerShown());
