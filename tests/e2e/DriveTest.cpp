@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "support/TestFolder.h"
+
 #include "content/Scenes.h"
 #include "content/scenes/HuntVehicle.h"
 #include "engine/audio/Audio.h"
@@ -34,8 +36,7 @@ class DriveTest : public ::testing::Test {
 protected:
     void SetUp() override {
         game::resetProcess();
-        folder = std::filesystem::temp_directory_path() /
-                 ("ws-drive-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder = testing_support::testFolder("ws-drive");
         std::filesystem::create_directories(folder);
         prefs->setInt(game::SavedKeys::FirstTime, 1);
         prefs->setInt(game::SavedKeys::carOwned(0), 1);
@@ -47,7 +48,7 @@ protected:
     void TearDown() override {
         driver.reset();
         eng.reset();
-        std::filesystem::remove_all(folder);
+        testing_support::removeTestFolder(folder);
         game::resetProcess();
     }
 

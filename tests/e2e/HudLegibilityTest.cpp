@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/TestFolder.h"
+
 #include "content/Scenes.h"
 #include "content/art/Art.h"
 #include "content/sound/Sounds.h"
@@ -80,12 +82,12 @@ protected:
     void SetUp() override {
         ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
         ::setenv("ALSOFT_DRIVERS", "null", 0);
-        folder = std::filesystem::temp_directory_path() / ("ws-hud-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam().level));
+        folder = testing_support::testFolder("ws-hud");
         std::filesystem::create_directories(folder);
         game::resetProcess();
     }
     void TearDown() override {
-        std::filesystem::remove_all(folder);
+        testing_support::removeTestFolder(folder);
         game::resetProcess();
     }
     std::filesystem::path folder;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include "support/TestFolder.h"
 #include <set>
 
 #include "content/Scenes.h"
@@ -34,8 +36,7 @@ class HuntMomentsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         game::resetProcess();
-        folder = std::filesystem::temp_directory_path() /
-                 ("ws-moments-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder = testing_support::testFolder("ws-moments");
         std::filesystem::create_directories(folder);
         prefs->setInt(game::SavedKeys::FirstTime, 1);
         eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 3, .prefs = prefs.get()});
@@ -47,7 +48,7 @@ protected:
     }
     void TearDown() override {
         eng.reset();
-        std::filesystem::remove_all(folder);
+        testing_support::removeTestFolder(folder);
         game::resetProcess();
     }
 

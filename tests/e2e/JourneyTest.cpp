@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "support/TestFolder.h"
+
 #include "content/Scenes.h"
 #include "engine/anim/Anim.h"
 #include "engine/audio/Audio.h"
@@ -27,8 +29,7 @@ class JourneyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         game::resetProcess();
-        folder = std::filesystem::temp_directory_path() /
-                 ("ws-journey-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder = testing_support::testFolder("ws-journey");
         std::filesystem::create_directories(folder);
         eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 5, .prefs = prefs.get()});
         services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
@@ -38,7 +39,7 @@ protected:
     void TearDown() override {
         driver.reset();
         eng.reset();
-        std::filesystem::remove_all(folder);
+        testing_support::removeTestFolder(folder);
         game::resetProcess();
     }
     GameObject* active(std::string_view name) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include "support/TestFolder.h"
 #include <unistd.h>
 
 #include "content/Scenes.h"
@@ -35,9 +37,7 @@ protected:
     void SetUp() override {
         game::resetProcess();
         // One folder per test and process: other checkouts run the same tests at the same time.
-        folder = std::filesystem::temp_directory_path() /
-                 ("ws-living-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                  std::to_string(::getpid()));
+        folder = testing_support::testFolder("ws-living");
         std::filesystem::create_directories(folder);
         prefs->setInt(game::SavedKeys::FirstTime, 1);
         eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 5, .prefs = prefs.get()});
@@ -48,7 +48,7 @@ protected:
     void TearDown() override {
         driver.reset();
         eng.reset();
-        std::filesystem::remove_all(folder);
+        testing_support::removeTestFolder(folder);
         game::resetProcess();
     }
 

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "support/TestFolder.h"
+
 #include "content/Scenes.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/RecordingAudioBackend.h"
@@ -29,14 +31,13 @@ class PlayerSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         game::resetProcess();
-        folder = std::filesystem::temp_directory_path() /
-                 ("ws-settings-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder = testing_support::testFolder("ws-settings");
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
     }
     void TearDown() override {
         stop();
-        std::filesystem::remove_all(folder);
+        testing_support::removeTestFolder(folder);
         game::resetProcess();
     }
     // A start of the game on the store in `folder`.

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "support/TestFolder.h"
+
 #include "content/Scenes.h"
 #include "content/scenes/Garage.h"
 #include "content/scenes/HuntVehicle.h"
@@ -39,8 +41,7 @@ class ShowcaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
         game::resetProcess();
-        folder = std::filesystem::temp_directory_path() /
-                 ("ws-showcase-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder = testing_support::testFolder("ws-showcase");
         std::filesystem::create_directories(folder);
         prefs->setInt(game::SavedKeys::Privacy, 1);   // not a first start: no name panel
         prefs->setInt(game::SavedKeys::FirstTime, 1); // nor a first hunt
@@ -52,7 +53,7 @@ protected:
     void TearDown() override {
         driver.reset();
         eng.reset();
-        std::filesystem::remove_all(folder);
+        testing_support::removeTestFolder(folder);
         game::resetProcess();
     }
     GameObject* active(std::string_view name) {

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "support/TestFolder.h"
+
 #include "content/Scenes.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/RecordingAudioBackend.h"
@@ -35,8 +37,7 @@ class StoryRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         game::resetProcess();
-        folder = std::filesystem::temp_directory_path() /
-                 ("ws-story-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder = testing_support::testFolder("ws-story");
         std::filesystem::create_directories(folder);
         eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 9, .prefs = prefs.get()});
         audio = &eng->subsystem<AudioSystem>().emplaceBackend<RecordingAudioBackend>();
@@ -47,7 +48,7 @@ protected:
     void TearDown() override {
         driver.reset();
         eng.reset();
-        std::filesystem::remove_all(folder);
+        testing_support::removeTestFolder(folder);
         game::resetProcess();
     }
     // A player who has hunted before: no privacy or name panel on the way.

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "support/TestFolder.h"
+
 #include "content/Scenes.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/RecordingAudioBackend.h"
@@ -32,8 +34,7 @@ class TouchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         game::resetProcess();
-        folder = std::filesystem::temp_directory_path() /
-                 ("ws-touch-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder = testing_support::testFolder("ws-touch");
         std::filesystem::create_directories(folder);
         prefs->setInt(game::SavedKeys::FirstTime, 1);
         eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 3, .prefs = prefs.get()});
@@ -43,7 +44,7 @@ protected:
     }
     void TearDown() override {
         eng.reset();
-        std::filesystem::remove_all(folder);
+        testing_support::removeTestFolder(folder);
         game::resetProcess();
     }
 

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "support/TestFolder.h"
+
 #include "content/Scenes.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/RecordingAudioBackend.h"
@@ -27,8 +29,7 @@ class WindowFitTest : public ::testing::TestWithParam<Vec2> {
 protected:
     void SetUp() override {
         game::resetProcess();
-        folder = std::filesystem::temp_directory_path() / ("ws-fit-" + std::to_string(int(GetParam().x)) + "x" +
-                                                           std::to_string(int(GetParam().y)));
+        folder = testing_support::testFolder("ws-fit");
         std::filesystem::create_directories(folder);
         prefs->setInt(game::SavedKeys::FirstTime, 1);
         prefs->setInt(game::SavedKeys::Privacy, 1);
@@ -41,7 +42,7 @@ protected:
     void TearDown() override {
         driver.reset();
         eng.reset();
-        std::filesystem::remove_all(folder);
+        testing_support::removeTestFolder(folder);
         game::resetProcess();
     }
     // Every widget drawn now lies inside the window (a pixel of rounding allowed).

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/TestFolder.h"
+
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderWorld.h"
@@ -238,7 +240,7 @@ TEST_F(WindowTest, ResizingReachesInputAndTheRenderer) {
 }
 
 TEST(Png, WritesWhatItIsGivenAndRefusesBadInput) {
-    const auto folder = std::filesystem::temp_directory_path() / "wildscope-png-test";
+    const auto folder = testing_support::testFolder("wildscope-png");
     std::filesystem::remove_all(folder);
     const auto file = folder / "deep" / "shot.png";
     std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};

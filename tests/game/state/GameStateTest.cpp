@@ -4,6 +4,8 @@
 #include <climits>
 #include <filesystem>
 
+#include "support/TestFolder.h"
+
 #include "engine/core/Engine.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/state/GameManager.h"
@@ -18,9 +20,7 @@ class GameStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetProcess();
-        folder = std::filesystem::temp_directory_path() /
-                 ("ws-state-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = testing_support::testFolder("ws-state");
         std::filesystem::remove_all(folder);
         store = engine::openSqlitePrefStore(folder);
         ASSERT_NE(store, nullptr);
@@ -29,7 +29,7 @@ protected:
     void TearDown() override {
         eng.reset();
         store.reset();
-        std::filesystem::remove_all(folder);
+        testing_support::removeTestFolder(folder);
         resetProcess();
     }
     std::filesystem::path folder;
