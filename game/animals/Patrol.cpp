@@ -5,6 +5,7 @@
 #include "engine/nav/Navigation.h"
 #include "engine/physics/Physics.h"
 #include "game/animals/KillCounting.h"
+#include "game/animals/RouteWalk.h"
 #include "game/state/GameManager.h"
 #include "game/util/Scene.h"
 
@@ -23,28 +24,12 @@ void Patrol::start() {
     GameManager::Instance().IsFired = false;
     Anim = gameObject().getComponent<engine::Animator>();
     Player = engine().findWithTag("Player");
-    agent = gameObject().getComponent<engine::NavMeshAgent>();
-    if (agent) {
-        agent->setAutoBraking(false);
-    } else {
-        engine::logWarning("Patrol on '{}': no navigation agent; the animal stays where it is",
-                           gameObject().path());
-    }
+    agent = animals::takeRouteAgent(*this);
     GotoNextPoint();
     if (IsFIREDDD) GameManager::Instance().IsFired = true;
 }
 
-void Patrol::GotoNextPoint() {
-    if (points.empty()) return;
-    const int count = static_cast<int>(points.size());
-    if (destPoint < 0 || destPoint >= count) destPoint = 0;
-    engine::GameObject* point = points[static_cast<size_t>(destPoint)].get();
-    if (!point)
-        engine::logWarning("Patrol on '{}': points[{}] is empty; skipped", gameObject().path(), destPoint);
-    else if (agent)
-        agent->setDestination(point->transform().position());
-    destPoint = (destPoint + 1) % count;
-}
+void Patrol::GotoNextPoint() { animals::goToNextPoint(*this, points, destPoint, agent.get()); }
 
 void Patrol::update() {
     const GameManager& gm = GameManager::Instance();

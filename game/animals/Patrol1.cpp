@@ -4,6 +4,7 @@
 #include "engine/nav/Navigation.h"
 #include "engine/physics/Physics.h"
 #include "game/animals/KillCounting.h"
+#include "game/animals/RouteWalk.h"
 #include "game/state/GameManager.h"
 #include "game/util/Scene.h"
 
@@ -19,12 +20,7 @@ Patrol1::Patrol1() {
 void Patrol1::start() {
     GameManager::Instance().IsFired = false;
     Anim = gameObject().getComponent<engine::Animator>();
-    agent = gameObject().getComponent<engine::NavMeshAgent>();
-    if (agent)
-        agent->setAutoBraking(false);
-    else
-        engine::logWarning("Patrol1 on '{}': no navigation agent; the animal stays where it is",
-                           gameObject().path());
+    agent = animals::takeRouteAgent(*this);
     trigger("Walk");
     GotoNextPoint();
 }
@@ -33,17 +29,7 @@ void Patrol1::trigger(const char* name) {
     if (engine::Animator* animator = Anim.get()) animator->setTrigger(name);
 }
 
-void Patrol1::GotoNextPoint() {
-    if (points.empty()) return;
-    const int count = static_cast<int>(points.size());
-    if (destPoint < 0 || destPoint >= count) destPoint = 0;
-    engine::GameObject* point = points[static_cast<size_t>(destPoint)].get();
-    if (!point)
-        engine::logWarning("Patrol1 on '{}': points[{}] is empty; skipped", gameObject().path(), destPoint);
-    else if (agent)
-        agent->setDestination(point->transform().position());
-    destPoint = (destPoint + 1) % count;
-}
+void Patrol1::GotoNextPoint() { animals::goToNextPoint(*this, points, destPoint, agent.get()); }
 
 void Patrol1::update() {
     const GameManager& gm = GameManager::Instance();
