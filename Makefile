@@ -1,7 +1,7 @@
 # Entry points for people and CI. The real build is CMake with presets (CMakePresets.json).
 JOBS ?= $(shell nproc)
 
-.PHONY: deps play test test-debug test-asan test-mobile validate-levels bench clean
+.PHONY: deps play test test-debug test-asan test-mobile test-tsan validate-levels bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -22,6 +22,13 @@ test-asan:
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# The thread sanitizer over the whole suite (the navigation bake and web requests run on worker
+# threads).
+test-tsan:
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
 
 # The phones' configuration (OpenGL ES 3.0 only) built and tested on this machine.
 test-mobile:
@@ -53,7 +60,7 @@ crash-test: deps
 bench: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
-	@for b in build/release/bench/bench_*; do echo "== $$b"; $$b; done
+	@set -e; for b in build/release/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] || continue; echo "== $$b"; $$b; done
 	@echo "== build/release/bench/bench_render (OpenGL ES 3.0)"; WS_GL_API=gles build/release/bench/bench_render
 
 clean:

@@ -29,6 +29,19 @@ public:
             if (l.text.find(fragment) != std::string::npos) return true;
         return false;
     }
+    // Warning and error lines that contain `fragment` (information lines are not counted).
+    int count(std::string_view fragment) const {
+        int n = 0;
+        for (const Line& l : lines) n += l.level != engine::LogLevel::Info && l.text.find(fragment) != std::string::npos;
+        return n;
+    }
+    // The warning and error lines, in order.
+    std::vector<std::string> problems() const {
+        std::vector<std::string> out;
+        for (const Line& l : lines)
+            if (l.level != engine::LogLevel::Info) out.push_back(l.text);
+        return out;
+    }
     int errorCount() const {
         int n = 0;
         for (const Line& l : lines) n += l.level == engine::LogLevel::Error;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "support/LogCapture.h"
 #include "engine/input/Input.h"
 
 using namespace engine;
@@ -14,26 +15,7 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// Records warning and error lines for the duration of a test.
-class LogCapture {
-public:
-    LogCapture() {
-        m_previous = setLogSink([this](LogLevel level, std::string_view text) {
-            if (level != LogLevel::Info) m_lines.emplace_back(text);
-        });
-    }
-    ~LogCapture() { setLogSink(m_previous); }
-    const std::vector<std::string>& lines() const { return m_lines; }
-    int count(std::string_view needle) const {
-        int n = 0;
-        for (const auto& l : m_lines) n += l.find(needle) != std::string::npos;
-        return n;
-    }
-
-private:
-    LogSink m_previous;
-    std::vector<std::string> m_lines;
-};
+using testing_support::LogCapture;
 
 class InputTest : public ::testing::Test {
 protected:
@@ -91,7 +73,7 @@ TEST_F(InputTest, TouchGoesThroughBeganMovedStationaryEnded) {
 
     step();
     EXPECT_EQ(input.touchCount(), 0);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.problems().empty());
 }
 
 TEST_F(InputTest, TapWithinOneFrameShowsBeganThenEnded) {
@@ -172,7 +154,7 @@ TEST_F(InputTest, RawIdReusedInOneFrameStartsANewTouchNextFrame) {
     ASSERT_EQ(input.touchCount(), 1);
     EXPECT_EQ(input.touches()[0].phase, TouchPhase::Began);
     EXPECT_EQ(input.touches()[0].position, Vec2(200, 200));
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.problems().empty());
 }
 
 TEST_F(InputTest, MouseActsAsFingerZeroWhenTheSettingIsOn) {
@@ -214,7 +196,7 @@ TEST_F(InputTest, MouseMakesNoTouchOnTouchScreens) {
     input.pushMouseButton(MouseButton::Left, false, {300, 200});
     step();
     EXPECT_EQ(input.touchCount(), 0);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.problems().empty());
 }
 
 // --- keys and buttons ------------------------------------------------------------------------------
@@ -324,7 +306,7 @@ TEST_F(InputTest, VirtualButtonEdgesApplyToTheCurrentFrame) {
     // Any name can be a virtual button.
     input.setVirtualButton("Fire", true);
     EXPECT_TRUE(input.button("Fire"));
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.problems().empty());
 }
 
 // --- axes --------------------------------------------------------------------------------------
@@ -460,7 +442,7 @@ TEST_F(InputTest, BadEventsAreLoggedAndTheRestStillApplies) {
     EXPECT_EQ(input.textEdits()[0].text, "abc");
     EXPECT_EQ(input.gamepadAxis(GamepadAxis::LeftX), 0);
     EXPECT_EQ(input.screenSize(), Vec2(1280, 720));
-    EXPECT_EQ(log.lines().size(), 8u);
+    EXPECT_EQ(log.problems().size(), 8u);
     EXPECT_EQ(log.count("non-finite position"), 1);
     EXPECT_EQ(log.count("not down"), 2);
     EXPECT_EQ(log.count("key code 5000"), 1);

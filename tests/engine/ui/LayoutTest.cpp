@@ -86,7 +86,7 @@ TEST_F(LayoutTest, RectanglesAtTwoWindowSizes) {
         SCOPED_TRACE(e.object->path() + " at 2560x1440");
         expectRect(e.object->getComponent<UiRect>()->screenRect(), e.min, e.size);
     }
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.problems().empty());
 }
 
 TEST_F(LayoutTest, WiderWindowStretchesAnchoredWidgetsAndKeepsFixedOnesInProportion) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "support/LogCapture.h"
 #include "engine/ui/Ui.h"
 
 namespace uitest {
@@ -16,25 +17,7 @@ using namespace engine;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-class LogCapture {
-public:
-    LogCapture() {
-        m_previous = setLogSink([this](LogLevel level, std::string_view text) {
-            if (level != LogLevel::Info) m_lines.emplace_back(text);
-        });
-    }
-    ~LogCapture() { setLogSink(m_previous); }
-    const std::vector<std::string>& lines() const { return m_lines; }
-    int count(std::string_view needle) const {
-        int n = 0;
-        for (const auto& l : m_lines) n += l.find(needle) != std::string::npos;
-        return n;
-    }
-
-private:
-    LogSink m_previous;
-    std::vector<std::string> m_lines;
-};
+using testing_support::LogCapture;
 
 class UiFixture : public ::testing::Test {
 protected:

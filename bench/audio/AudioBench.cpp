@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "AudioTestSupport.h"
+#include "engine/audio/AudioTestSupport.h" // tests/engine/audio
 
 using namespace engine;
 
