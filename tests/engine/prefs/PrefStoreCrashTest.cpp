@@ -190,7 +190,7 @@ TEST(PrefStoreCrash, EveryAcknowledgedWriteSurvivesSigkill) {
                 ASSERT_EQ(withInFlight, "") << "after " << acknowledged << " acknowledged writes: " << difference;
             }
         }
-        ASSERT_TRUE(log.lines().empty()) << log.lines().front().text;
+        ASSERT_TRUE(log.lines.empty()) << log.lines.front().text;
         writesChecked += applied;
         ASSERT_TRUE(prefs_test::filesStartingWith(folder.path(), "prefs.sqlite3.corrupt-").empty()) << "moved aside";
         prefs_test::RawDatabase raw(folder.storeFile());

@@ -52,13 +52,13 @@ std::string show(const Value& value) {
 
 std::string joined(const LogCapture& log) {
     std::string text;
-    for (const auto& line : log.lines()) text += line.text + "\n";
+    for (const auto& line : log.lines) text += line.text + "\n";
     return text;
 }
 
 int errorLines(const LogCapture& log) {
     int count = 0;
-    for (const auto& line : log.lines()) count += line.level == LogLevel::Error ? 1 : 0;
+    for (const auto& line : log.lines) count += line.level == LogLevel::Error ? 1 : 0;
     return count;
 }
 
@@ -112,13 +112,13 @@ TEST(PrefStoreFault, FullDiskThatRefusesTheSharedMemoryFileKeepsTheStoreAndRunsO
         EXPECT_GT(vfs.failuresInjected(), 0) << "the fixture must hit the -shm";
         EXPECT_FALSE(store->canSave());
         expectProgress(*store);
-        ASSERT_EQ(log.lines().size(), 1u) << "said once";
-        EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
-        EXPECT_NE(log.lines()[0].text.find(folder.storeFile().string()), std::string::npos) << log.lines()[0].text;
+        ASSERT_EQ(log.lines.size(), 1u) << "said once";
+        EXPECT_EQ(log.lines[0].level, LogLevel::Error);
+        EXPECT_NE(log.lines[0].text.find(folder.storeFile().string()), std::string::npos) << log.lines[0].text;
         // The session goes on in memory; nothing is acknowledged as saved.
         EXPECT_FALSE(store->setInt("Coins", 900));
         EXPECT_EQ(store->getInt("Coins"), 900);
-        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines.size(), 1u);
     }
     vfs.disarm();
     EXPECT_TRUE(filesStartingWith(folder.path(), "prefs.sqlite3.corrupt-").empty());
@@ -127,7 +127,7 @@ TEST(PrefStoreFault, FullDiskThatRefusesTheSharedMemoryFileKeepsTheStoreAndRunsO
     LogCapture log;
     auto store = engine::openSqlitePrefStore(folder.path());
     EXPECT_TRUE(store->canSave());
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.lines.empty());
     expectProgress(*store);
 }
 
@@ -167,7 +167,7 @@ TEST(PrefStoreFault, AFileThatOpensOnlyForReadingIsReadAndLeftAlone) {
         ASSERT_NE(store, nullptr);
         EXPECT_FALSE(store->canSave());
         expectProgress(*store);
-        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines.size(), 1u);
     }
     vfs.setReadOnlyFiles(false);
     EXPECT_TRUE(filesStartingWith(folder.path(), "prefs.sqlite3.corrupt-").empty());
@@ -217,7 +217,7 @@ std::string openAndDescribe(const fs::path& folder) {
     auto store = engine::openSqlitePrefStore(folder);
     std::string text = store->canSave() ? "saves" : "unsaved";
     text += " coins=" + std::to_string(store->getInt("Coins", -1));
-    text += " lines=" + std::to_string(log.lines().size());
+    text += " lines=" + std::to_string(log.lines.size());
     text += " moved=" + std::to_string(filesStartingWith(folder, "prefs.sqlite3.corrupt-").size());
     return text;
 }
@@ -283,7 +283,7 @@ RunResult runAndCheck(const fs::path& baseline, IoCall call, int nth, bool stick
         }
         for (const GameWrite& write : kGameWrites) {
             const Value old = valueOf(*store, write.key);
-            log.clear();
+            log.lines.clear();
             const bool ok = apply(*store, write);
             if (ok) {
                 ++result.acknowledged;

@@ -39,7 +39,7 @@ protected:
         LogCapture log;
         m_store = engine::openSqlitePrefStore(m_folder.path());
         ASSERT_NE(m_store, nullptr);
-        EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+        EXPECT_TRUE(log.lines.empty()) << log.lines.front().text;
         SCOPED_TRACE("reopened store");
         check(*m_store);
     }

@@ -15,6 +15,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
+#include "support/LogCapture.h"
 
 namespace prefs_test {
 
@@ -48,29 +49,9 @@ private:
     fs::path m_path;
 };
 
-struct LogEntry {
-    engine::LogLevel level;
-    std::string text;
-};
-
-// Records every log line while it lives, then puts the previous sink back.
-class LogCapture {
-public:
-    LogCapture() {
-        m_previous = engine::setLogSink(
-            [this](engine::LogLevel level, std::string_view text) { m_lines.push_back({level, std::string(text)}); });
-    }
-    ~LogCapture() { engine::setLogSink(std::move(m_previous)); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    const std::vector<LogEntry>& lines() const { return m_lines; }
-    void clear() { m_lines.clear(); }
-
-private:
-    engine::LogSink m_previous;
-    std::vector<LogEntry> m_lines;
-};
+// The one log capture of tests/support; its lines carry their level and text.
+using testing_support::LogCapture;
+using LogEntry = LogCapture::Line;
 
 inline std::string readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -99,7 +99,7 @@ TEST(SqlitePrefStore, ReopenKeepsAMixedHistory) {
         LogCapture log;
         auto store = engine::openSqlitePrefStore(folder.path());
         ASSERT_NE(store, nullptr);
-        EXPECT_TRUE(log.lines().empty());
+        EXPECT_TRUE(log.lines.empty());
         for (int i = 0; i < 300; ++i) {
             const std::string key = "Score" + std::to_string(i);
             switch (i % 3) {
@@ -128,12 +128,12 @@ TEST(SqlitePrefStore, RowsOfForeignTypesReadAsMissingWithAWarning) {
     EXPECT_EQ(store->getInt("Good"), 1);
     for (const char* key : {"Real", "Huge", "Blob"}) {
         EXPECT_FALSE(store->hasKey(key)) << key;
-        const auto line = std::find_if(log.lines().begin(), log.lines().end(), [&](const prefs_test::LogEntry& entry) {
+        const auto line = std::find_if(log.lines.begin(), log.lines.end(), [&](const prefs_test::LogEntry& entry) {
             return entry.level == LogLevel::Warning && entry.text.find(std::string("'") + key + "'") != std::string::npos;
         });
-        EXPECT_NE(line, log.lines().end()) << "no warning names key " << key;
+        EXPECT_NE(line, log.lines.end()) << "no warning names key " << key;
     }
-    EXPECT_EQ(log.lines().size(), 3u);
+    EXPECT_EQ(log.lines.size(), 3u);
     // Such a row is replaced by the next set, and deleteAll clears it from the file too.
     ASSERT_TRUE(store->setInt("Huge", 5));
     ASSERT_TRUE(store->deleteAll());
@@ -180,11 +180,11 @@ TEST_F(LockedStore, FailedWritesReturnFalseLogAndKeepTheOldValues) {
         SCOPED_TRACE(c.name);
         LogCapture log;
         EXPECT_FALSE(c.write(*m_store));
-        ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
-        EXPECT_TRUE(mentions(log.lines()[0].text, m_folder.storeFile())) << log.lines()[0].text;
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].level, LogLevel::Error);
+        EXPECT_TRUE(mentions(log.lines[0].text, m_folder.storeFile())) << log.lines[0].text;
         if (c.loggedKey) {
-            EXPECT_NE(log.lines()[0].text.find(c.loggedKey), std::string::npos) << log.lines()[0].text;
+            EXPECT_NE(log.lines[0].text.find(c.loggedKey), std::string::npos) << log.lines[0].text;
         }
         EXPECT_EQ(m_store->getInt("Coins"), 1);
         EXPECT_EQ(m_store->getString("Name"), "old");
@@ -197,7 +197,7 @@ TEST_F(LockedStore, WritesThatChangeNothingNeedNoLock) {
     EXPECT_TRUE(m_store->setInt("Coins", 1));
     EXPECT_TRUE(m_store->setString("Name", "old"));
     EXPECT_TRUE(m_store->deleteKey("NeverSet"));
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.lines.empty());
 }
 
 TEST_F(LockedStore, WritesWorkAgainOnceTheLockIsGone) {
@@ -315,9 +315,9 @@ TEST_P(BadStoreFile, IsMovedAsideWithOneLineAndAFreshStoreStarts) {
         ASSERT_EQ(moved.size(), 1u);
         EXPECT_EQ(contentsOf(moved[0]), before) << "the old file's bytes are kept at " << moved[0];
 
-        ASSERT_EQ(log.lines().size(), 1u);
-        const std::string& line = log.lines()[0].text;
-        EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+        ASSERT_EQ(log.lines.size(), 1u);
+        const std::string& line = log.lines[0].text;
+        EXPECT_EQ(log.lines[0].level, LogLevel::Error);
         EXPECT_TRUE(mentions(line, file)) << line;
         EXPECT_TRUE(mentions(line, moved[0])) << line;
         const std::string stamp = moved[0].filename().string().substr(std::string("prefs.sqlite3.corrupt-").size());
@@ -332,7 +332,7 @@ TEST_P(BadStoreFile, IsMovedAsideWithOneLineAndAFreshStoreStarts) {
     LogCapture log;
     store = engine::openSqlitePrefStore(folder.path());
     ASSERT_NE(store, nullptr);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.lines.empty());
     EXPECT_EQ(store->getInt("Coins"), 12);
     EXPECT_EQ(filesStartingWith(folder.path(), "prefs.sqlite3.corrupt-").size(), 1u);
 }
@@ -350,7 +350,7 @@ TEST(SqlitePrefStoreBadFile, CompanionFilesMoveWithIt) {
     LogCapture log;
     auto store = engine::openSqlitePrefStore(folder.path());
     ASSERT_NE(store, nullptr);
-    ASSERT_EQ(log.lines().size(), 1u);
+    ASSERT_EQ(log.lines.size(), 1u);
     std::vector<fs::path> moved = filesStartingWith(folder.path(), "prefs.sqlite3.corrupt-");
     std::sort(moved.begin(), moved.end());
     ASSERT_EQ(moved.size(), 3u);
@@ -361,8 +361,8 @@ TEST(SqlitePrefStoreBadFile, CompanionFilesMoveWithIt) {
     EXPECT_EQ(readBytes(moved[2]), "old write-ahead log");
     // The -shm is SQLite's index of the -wal, rebuilt from it whenever the file is opened: it
     // moves along, but its bytes are SQLite's to rewrite.
-    EXPECT_TRUE(mentions(log.lines()[0].text, file)) << log.lines()[0].text;
-    EXPECT_TRUE(mentions(log.lines()[0].text, target)) << log.lines()[0].text;
+    EXPECT_TRUE(mentions(log.lines[0].text, file)) << log.lines[0].text;
+    EXPECT_TRUE(mentions(log.lines[0].text, target)) << log.lines[0].text;
 
     ASSERT_TRUE(store->setInt("Coins", 4));
     store.reset();
@@ -380,12 +380,12 @@ TEST(SqlitePrefStoreBadFile, AWriteAheadLogWithoutItsDatabaseIsMovedAsideNotDrop
     LogCapture log;
     auto store = engine::openSqlitePrefStore(folder.path());
     ASSERT_NE(store, nullptr);
-    ASSERT_EQ(log.lines().size(), 1u);
+    ASSERT_EQ(log.lines.size(), 1u);
     const auto moved = filesStartingWith(folder.path(), "prefs.sqlite3.corrupt-");
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_TRUE(moved[0].string().ends_with("-wal"));
     EXPECT_EQ(readBytes(moved[0]), "frames of a lost database");
-    EXPECT_TRUE(mentions(log.lines()[0].text, folder.storeFile())) << log.lines()[0].text;
+    EXPECT_TRUE(mentions(log.lines[0].text, folder.storeFile())) << log.lines[0].text;
 }
 
 TEST(SqlitePrefStoreBadFile, TakenNamesAreNeverOverwritten) {
@@ -409,8 +409,8 @@ TEST(SqlitePrefStoreBadFile, TakenNamesAreNeverOverwritten) {
     const auto fresh = std::find_if(moved.begin(), moved.end(), [](const fs::path& p) { return p.string().ends_with("-1"); });
     ASSERT_NE(fresh, moved.end());
     EXPECT_EQ(readBytes(*fresh), "second bad file");
-    ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_TRUE(mentions(log.lines()[0].text, *fresh)) << log.lines()[0].text;
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(mentions(log.lines[0].text, *fresh)) << log.lines[0].text;
 }
 
 TEST(SqlitePrefStoreBadFile, EmptyFileIsAFreshStoreWithNothingToMove) {
@@ -419,7 +419,7 @@ TEST(SqlitePrefStoreBadFile, EmptyFileIsAFreshStoreWithNothingToMove) {
     LogCapture log;
     auto store = engine::openSqlitePrefStore(folder.path());
     ASSERT_NE(store, nullptr);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.lines.empty());
     EXPECT_TRUE(filesStartingWith(folder.path(), "prefs.sqlite3.corrupt-").empty());
     EXPECT_TRUE(store->setInt("Coins", 1));
 }
@@ -450,10 +450,10 @@ TEST(SqlitePrefStoreFolder, ThatCannotBeCreatedGivesAStoreThatCannotSaveAndALogL
         EXPECT_FALSE(store->canSave());
         EXPECT_FALSE(store->setInt("Coins", 3)) << "nothing is acknowledged";
         EXPECT_EQ(store->getInt("Coins"), 3) << "the session runs on in memory";
-        ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].level, LogLevel::Error);
         if (!target.empty()) {
-            EXPECT_TRUE(mentions(log.lines()[0].text, target)) << log.lines()[0].text;
+            EXPECT_TRUE(mentions(log.lines[0].text, target)) << log.lines[0].text;
         }
     }
     EXPECT_EQ(readBytes(folder.path() / "plain-file"), "not a folder");
@@ -467,9 +467,9 @@ TEST(SqlitePrefStoreFolder, ThatRefusesNewFilesGivesAStoreThatCannotSaveAndALogL
     auto store = engine::openSqlitePrefStore(folder);
     ASSERT_NE(store, nullptr);
     EXPECT_FALSE(store->canSave());
-    ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
-    EXPECT_TRUE(mentions(log.lines()[0].text, folder / "prefs.sqlite3")) << log.lines()[0].text;
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].level, LogLevel::Error);
+    EXPECT_TRUE(mentions(log.lines[0].text, folder / "prefs.sqlite3")) << log.lines[0].text;
 }
 
 } // namespace
