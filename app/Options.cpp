@@ -1,7 +1,6 @@
 #include "app/Options.h"
 
-#include <CLI/CLI.hpp>
-
+#include "engine/cli/CommandLine.h"
 #include "engine/prefs/PrefStore.h"
 
 namespace app {
@@ -27,16 +26,6 @@ std::string savesText() {
            (folder.empty() ? std::string() : ", here " + folder.string()) + "; --data-folder DIR keeps them elsewhere.\n";
 }
 
-// A file to write whose folder must already exist: the game never makes folders it was not asked for.
-std::string inAnExistingFolder(const std::string& file) {
-    const std::filesystem::path parent = std::filesystem::path(file).parent_path();
-    std::error_code ec;
-    if (file.empty()) return "is empty";
-    if (!parent.empty() && !std::filesystem::is_directory(parent, ec))
-        return "the folder " + parent.string() + " does not exist";
-    return {};
-}
-
 } // namespace
 
 ParsedOptions parseOptions(int argc, const char* const* argv, bool glesByDefault) {
@@ -47,7 +36,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv, bool glesByDefault
     cli.add_option("--scene", o.scene, "start from this scene instead of the game's first");
     auto* screenshot = cli.add_option("--screenshot", o.screenshot,
                                       "render offscreen, write this PNG and exit (its folder must exist)")
-                           ->check(CLI::Validator(inAnExistingFolder, "FILE", "in an existing folder"));
+                           ->check(engine::cli::fileInExistingFolder());
     cli.add_option("--frames", o.frames, "frames to run before a --screenshot")->check(CLI::Range(1, 100000))->needs(screenshot);
     cli.add_option("--tap", o.taps, "press this widget on the way (frame 10, 30, ...)")->needs(screenshot);
     cli.add_option("--width", o.width, "window or capture width")->check(CLI::Range(64, 16384));
@@ -60,14 +49,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv, bool glesByDefault
     cli.add_option("--data-folder", o.dataFolder, "keep saves in this folder");
     cli.add_option("--content", o.contentFolder, "read the game's data (levels.toml, ...) from this folder")
         ->check(CLI::ExistingDirectory);
-    try {
-        cli.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        return {std::nullopt, 0, cli.help()};
-    } catch (const CLI::ParseError& e) {
-        return {std::nullopt, 2,
-                std::string("wildscope: ") + e.what() + "\nusage: wildscope [OPTIONS]   (wildscope --help lists them)\n"};
-    }
+    if (auto stop = engine::cli::parse(cli, argc, argv)) return {std::nullopt, stop->exitCode, std::move(stop->message)};
     return {std::move(o), 0, {}};
 }
 

@@ -1,20 +1,8 @@
 #include "tools/sim/Options.h"
 
-#include <CLI/CLI.hpp>
+#include "engine/cli/CommandLine.h"
 
 namespace sim {
-namespace {
-
-std::string inAnExistingFolder(const std::string& file) {
-    const std::filesystem::path parent = std::filesystem::path(file).parent_path();
-    std::error_code ec;
-    if (file.empty()) return "is empty";
-    if (!parent.empty() && !std::filesystem::is_directory(parent, ec))
-        return "the folder " + parent.string() + " does not exist";
-    return {};
-}
-
-} // namespace
 
 ParsedOptions parseOptions(int argc, const char* const* argv, int lastLevel) {
     Options o;
@@ -30,7 +18,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv, int lastLevel) {
     auto* benchFrame = cli.add_flag("--bench-frame", o.benchFrame, "time the frames of a running hunt");
     auto* benchLoad = cli.add_flag("--bench-load", o.benchLoad, "time start-up and hunt scene loads");
     auto* screenshot = cli.add_option("--screenshot", o.screenshot, "render offscreen and write this PNG (its folder must exist)")
-                           ->check(CLI::Validator(inAnExistingFolder, "FILE", "in an existing folder"));
+                           ->check(engine::cli::fileInExistingFolder());
     auto* level = cli.add_option("--level", o.level, "the running level")->check(CLI::Range(0, lastLevel));
     auto* scene = cli.add_option("--scene", o.scene, "the scene to run (default: the hunt scene of --level)");
     auto* frames = cli.add_option("--frames", o.frames, "frames to run, time or render before the picture")
@@ -43,16 +31,11 @@ ParsedOptions parseOptions(int argc, const char* const* argv, int lastLevel) {
     benchLoad->excludes(benchFrame)->excludes(screenshot)->excludes(level)->excludes(scene)->excludes(frames);
     benchFrame->excludes(screenshot)->excludes(scene);
     (void)to;
-    try {
-        cli.parse(argc, argv);
+    const auto stop = engine::cli::parse(cli, argc, argv, [&] {
         if (o.to && *o.to < o.level)
             throw CLI::ValidationError("--to", "must be at least the level of --play (" + std::to_string(o.level) + ")");
-    } catch (const CLI::CallForHelp&) {
-        return {std::nullopt, 0, cli.help()};
-    } catch (const CLI::ParseError& e) {
-        return {std::nullopt, 2,
-                std::string("wildscope-sim: ") + e.what() + "\nusage: wildscope-sim [OPTIONS]   (wildscope-sim --help lists them)\n"};
-    }
+    });
+    if (stop) return {std::nullopt, stop->exitCode, std::move(stop->message)};
     o.play = cli.count("--play") > 0;
     return {std::move(o), 0, {}};
 }
