@@ -29,37 +29,46 @@ namespace {
 
 constexpr float kAboveView = 18; // the precipitation's box hangs this far above the view
 
-engine::ParticleSystemDesc snowfallEffect() {
+// Snow and the desert's haze come from the rain's emitter (a box over the view whose emission the
+// weather switches); only their particles differ.
+struct FallLook {
+    float speed, speedVariation; // metres per second, 0..1
+    float lifetime;              // seconds
+    float startSize, endSize;    // metres across, multiplier at the end of life
+    engine::Color startColor, endColor;
+    float gravity;               // multiple of 9.81 m/s^2
+    Vec3 box;                    // metres
+    int maxParticles;
+};
+
+engine::ParticleSystemDesc fallLike(const FallLook& look) {
     auto d = art::rainEffect();
-    d.startSpeed = 1.6f;
-    d.speedVariation = 0.4f;
-    d.startLifetime = 9;
-    d.startSize = 0.07f;
-    d.endSize = 1;
-    d.startColor = {0.97f, 0.98f, 1, 0.9f};
-    d.endColor = {0.97f, 0.98f, 1, 0.6f};
-    d.gravity = 0.02f;
-    d.stretch = 0;
-    d.boxSize = {60, 60, 1};
-    d.maxParticles = 2500; // the weather asks 500 a second; long-lived flakes are capped here
+    d.startSpeed = look.speed;
+    d.speedVariation = look.speedVariation;
+    d.startLifetime = look.lifetime;
+    d.startSize = look.startSize;
+    d.endSize = look.endSize;
+    d.startColor = look.startColor;
+    d.endColor = look.endColor;
+    d.gravity = look.gravity;
+    d.stretch = 0; // flakes and puffs are round, not streaks
+    d.boxSize = look.box;
+    d.maxParticles = look.maxParticles;
     return d;
 }
 
+engine::ParticleSystemDesc snowfallEffect() {
+    return fallLike({.speed = 1.6f, .speedVariation = 0.4f, .lifetime = 9, .startSize = 0.07f, .endSize = 1,
+                     .startColor = {0.97f, 0.98f, 1, 0.9f}, .endColor = {0.97f, 0.98f, 1, 0.6f}, .gravity = 0.02f,
+                     .box = {60, 60, 1},
+                     .maxParticles = 2500}); // the weather asks 500 a second; long-lived flakes are capped here
+}
+
 engine::ParticleSystemDesc dustHazeEffect() {
-    auto d = art::rainEffect();
-    d.startSpeed = 0.5f;
-    d.speedVariation = 0.6f;
-    d.startLifetime = 6;
-    d.startSize = 1.4f;
-    d.endSize = 2.5f;
-    d.startColor = {0.86f, 0.72f, 0.5f, 0.16f};
-    d.endColor = {0.86f, 0.72f, 0.5f, 0};
-    d.gravity = 0;
-    d.stretch = 0;
-    d.boxSize = {70, 70, 24};
-    d.coneAngle = 70;
-    d.maxParticles = 500; // large soft puffs: a few hundred make the haze
-    return d;
+    return fallLike({.speed = 0.5f, .speedVariation = 0.6f, .lifetime = 6, .startSize = 1.4f, .endSize = 2.5f,
+                     .startColor = {0.86f, 0.72f, 0.5f, 0.16f}, .endColor = {0.86f, 0.72f, 0.5f, 0}, .gravity = 0,
+                     .box = {70, 70, 24},
+                     .maxParticles = 500}); // large soft puffs: a few hundred make the haze
 }
 
 // Keeps the weather's particles over what the player sees, and lets the scene answer the weather:
