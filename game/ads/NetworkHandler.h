@@ -21,11 +21,15 @@ namespace game {
 // Where the configuration comes from: the shipped copy, the global address or the alternative one.
 enum class XML { Local = 0, Global = 1, AGlobal = 2 };
 
-// Receives the outcome of a NetworkHandler request, on the game thread.
+// Receives the outcome of a NetworkHandler request, on the game thread. A base only: scenes place
+// a receiver that derives from it (AdServiceSetup).
 class NetworkDelegate : public engine::Behaviour {
 public:
     virtual void NetworkCallFailure(std::string message) = 0;
     virtual void NetworkCallSuccess(std::string data) = 0;
+
+protected:
+    NetworkDelegate() = default;
 };
 
 class NetworkHandler {

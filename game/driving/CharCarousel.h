@@ -13,6 +13,7 @@
 
 namespace game {
 
+// A base only (its constructor is protected): scenes place SelectChar or SelectCharStyled.
 class CharCarousel : public engine::Behaviour {
 public:
     using ObjectRef = engine::Ref<engine::GameObject>;

@@ -10,6 +10,7 @@
 
 namespace game {
 
+// A base only (abstract, its constructor protected): scenes place CamLerp, CamLerp1 or CamLerpArray.
 class GlideRig : public engine::Behaviour {
 public:
     float t = 0;

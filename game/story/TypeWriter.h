@@ -21,6 +21,7 @@ namespace game {
 // sequence comes out as U+FFFD, so a bad text still types and never splits a character.
 std::vector<std::string> utf8Characters(std::string_view text);
 
+// A base only (its constructor is protected): scenes place one of the three variants.
 class TypeWriter : public engine::Behaviour {
 public:
     using LabelRef = engine::Ref<engine::Label>;
