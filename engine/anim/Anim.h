@@ -30,6 +30,11 @@
 // one, every Behaviour on the animated object that registered that operation runs it, after the
 // pose of that frame has been written. An operation no behaviour has is logged once.
 //
+// Detail: a player far from every camera (DetailLevels) writes its pose every 2nd to 8th frame
+// only; its time, fades, transitions and events still advance every frame, and a frame that
+// starts a state or ends a Once clip writes its pose as always. The parts are always where the
+// pose was last written, so what is drawn and what a shot hits agree.
+//
 // Errors: unknown clip, state, trigger and parameter names are logged once per component and
 // name, and the call does nothing else. Game-thread only.
 #include <cstdint>
@@ -181,6 +186,9 @@ protected:
     virtual void animate(float seconds) = 0;
 
     anim_detail::PoseMixer& mixer() { return *m_mixer; }
+    // False on the frames a far player keeps its last pose (see Detail above): only the writing
+    // of the pose may be skipped then.
+    bool poseDue() const { return m_poseDue; }
     // True the first time a (kind, name) pair is reported by this component: log only then.
     bool firstReport(std::string_view kind, std::string_view name) const;
     // Queues the events of `clip` passed when a state went from `from` to `to` (playing seconds,
@@ -198,6 +206,9 @@ private:
     mutable std::vector<std::string> m_reported;
     std::vector<std::string> m_pendingEvents{};
     bool m_attached = false;
+    bool m_poseDue = true;
+    uint8_t m_poseCountdown = 0; // frames left before the next pose is written
+    uint8_t m_poseInterval = 1;  // frames between poses, as last chosen
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -497,6 +508,12 @@ private:
 class AnimationSystem final : public Subsystem {
 public:
     explicit AnimationSystem(Engine& engine);
+    // Poses written in the last Animate phase, and players that kept their pose (far away).
+    struct Counts {
+        int posed = 0;
+        int held = 0;
+    };
+    const Counts& lastCounts() const { return m_counts; }
     void onPhase(FramePhase phase, float seconds) override;
     // Players that have joined and still exist.
     int playerCount() const;
@@ -510,6 +527,8 @@ private:
     void join(AnimatedComponent& player);
     void mergeJoined();
 
+    Engine& m_engine;
+    Counts m_counts{};
     std::vector<Entry> m_players{}; // by sequence
     std::vector<Entry> m_joined{};  // woken during a pass; merged after it
     bool m_inPass = false;

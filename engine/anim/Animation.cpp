@@ -203,6 +203,7 @@ void Animation::animate(float seconds) {
     std::vector<AnimationState*>& ended = m_ended;
     samples.clear();
     ended.clear();
+    bool startsOrEnds = false;
     for (const auto& owned : m_states) {
         AnimationState& s = *owned;
         if (!s.m_playing) continue;
@@ -226,12 +227,14 @@ void Animation::animate(float seconds) {
         }
         if (s.m_targetWeight > 0 && seconds * s.m_speed >= 0)
             collectEvents(clip, from, s.m_time, s.m_wrapMode, s.m_firstAdvance);
+        startsOrEnds = startsOrEnds || s.m_firstAdvance || ends;
         s.m_firstAdvance = false;
 
         if (s.m_weight > 0) samples.push_back({&clip, &s.m_bindings, clip.localTime(s.m_time, s.m_wrapMode), s.m_weight});
         if (ends) ended.push_back(&s);
     }
-    if (!samples.empty()) mixer().apply(samples, gameObject(), *this);
+    // A far player may keep its last pose, except on the frame a clip starts or ends.
+    if (!samples.empty() && (poseDue() || startsOrEnds)) mixer().apply(samples, gameObject(), *this);
     // After the end pose is written: a finished Once clip and a faded-out clip stop here.
     for (AnimationState* s : ended) halt(*s);
     runEvents();

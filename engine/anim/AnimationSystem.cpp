@@ -5,6 +5,7 @@
 
 #include "engine/anim/Anim.h"
 #include "engine/anim/PoseMixer.h"
+#include "engine/core/DetailLevels.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -103,7 +104,7 @@ void AnimatedComponent::runEvents() {
 
 // ---- AnimationSystem --------------------------------------------------------------------------
 
-AnimationSystem::AnimationSystem(Engine&) {}
+AnimationSystem::AnimationSystem(Engine& engine) : m_engine(engine) {}
 
 void AnimationSystem::join(AnimatedComponent& player) {
     Entry entry{Ref<AnimatedComponent>(player), player.sequence()};
@@ -126,6 +127,8 @@ void AnimationSystem::mergeJoined() {
 void AnimationSystem::onPhase(FramePhase phase, float seconds) {
     if (phase != FramePhase::Animate) return;
     m_inPass = true;
+    m_counts = {};
+    DetailLevels* detail = m_engine.findSubsystem<DetailLevels>();
     size_t gone = 0;
     // Players that wake during the pass (an event that builds an object) wait in m_joined, so the
     // list does not change under this loop; players destroyed during it are skipped.
@@ -136,7 +139,26 @@ void AnimationSystem::onPhase(FramePhase phase, float seconds) {
             continue;
         }
         if (p->isDestroyed() || !p->isActiveAndEnabled()) continue;
+        const bool due = p->m_poseCountdown == 0;
+        p->m_poseDue = due;
+        if (!due) --p->m_poseCountdown;
         p->animate(seconds);
+        if (!due) {
+            ++m_counts.held;
+            continue;
+        }
+        ++m_counts.posed;
+        // How long the next poses may wait, from where the player is now. A player that moves to a
+        // new interval starts at a place in it of its own, so that far herds spread over frames.
+        const int every = detail ? detail->updateInterval(p->transform().position()) : 1;
+        if (every <= 1) {
+            p->m_poseCountdown = 0;
+        } else {
+            const auto interval = static_cast<uint8_t>(std::min(every, 64));
+            p->m_poseCountdown = interval == p->m_poseInterval ? static_cast<uint8_t>(interval - 1)
+                                                               : static_cast<uint8_t>(e.sequence % interval);
+        }
+        p->m_poseInterval = static_cast<uint8_t>(std::min(every, 64));
     }
     m_inPass = false;
     if (gone > 0)

@@ -365,8 +365,10 @@ void Animator::animate(float seconds) {
                            cur.clip->localTime(m_time, wrapOf(*cur.clip)), weight});
         if (seconds * cur.speed >= 0) collectEvents(*cur.clip, from, m_time, wrapOf(*cur.clip), m_firstAdvance);
     }
+    // A far player may keep its last pose, except on the frame a state starts.
+    const bool starts = m_firstAdvance;
     m_firstAdvance = false;
-    if (!samples.empty()) mixer().apply(samples, gameObject(), *this);
+    if (!samples.empty() && (poseDue() || starts)) mixer().apply(samples, gameObject(), *this);
     runEvents();
 }
 

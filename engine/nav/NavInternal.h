@@ -177,6 +177,10 @@ struct AgentRecord {
     float groundY = 0;
     uint32_t groundTriangle = ~0u;
 
+    // Far from every camera and walking steadily: stepped with its group every kFarInterval frames
+    // only, without avoidance (see NavMeshWorld::Impl::advance).
+    bool far = false;
+
     // Log once per episode, not once per frame.
     bool loggedOffMeshRequest = false;
     bool hasRejectedTarget = false;
@@ -215,6 +219,11 @@ struct NavMeshWorld::Impl {
     std::vector<nav::AgentRecord> records;
     std::vector<int> freeRecords;
     uint64_t frame = 0;
+    // Far agents are stepped in groups (record index modulo kFarInterval), one group a frame, each
+    // by the game time its group gathered since its last step.
+    static constexpr int kFarInterval = NavMeshWorld::kFarInterval;
+    float farSeconds[kFarInterval] = {};
+    int farCount = 0; // agents far now
     // Bumped when a mesh is set or a crowd slot is freed: agents off the mesh then try again.
     uint64_t placementEpoch = 0;
     bool loggedNoCacheFolder = false;
@@ -251,7 +260,12 @@ struct NavMeshWorld::Impl {
     bool requestTarget(nav::AgentRecord& r, Vec3 target);
     void arrive(nav::AgentRecord& r);
     void putObject(nav::AgentRecord& r, Vec3 crowdPosition);
-    dtCrowdAgentParams crowdParams(const NavMeshAgent& agent, float maxSpeed) const;
+    dtCrowdAgentParams crowdParams(const NavMeshAgent& agent, float maxSpeed, bool far = false) const;
+    // Whether an agent may be stepped at the far rate: on the mesh, walking a known path or
+    // standing, nothing pending, not in its final approach.
+    bool mayGoFar(const nav::AgentRecord& r) const;
+    void setFar(nav::AgentRecord& r, bool far);
+    void stepCrowds(float seconds, int farGroup, float farSeconds);
     float remainingDistance(const nav::AgentRecord& r) const;
     float cornerDistance(const dtCrowdAgent& ca, bool& reachesEnd) const;
 

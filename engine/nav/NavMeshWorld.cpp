@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "engine/core/Assert.h"
+#include "engine/core/DetailLevels.h"
 #include "engine/core/Log.h"
 #include "engine/nav/NavInternal.h"
 
@@ -515,7 +516,7 @@ bool NavMeshWorld::Impl::makeCrowd(SceneNav& sn, int capacity) {
     return true;
 }
 
-dtCrowdAgentParams NavMeshWorld::Impl::crowdParams(const NavMeshAgent& a, float maxSpeed) const {
+dtCrowdAgentParams NavMeshWorld::Impl::crowdParams(const NavMeshAgent& a, float maxSpeed, bool far) const {
     const NavMeshAgentDesc& d = a.settings();
     dtCrowdAgentParams p{};
     p.radius = std::min(d.radius, desc.maxAgentRadius);
@@ -528,7 +529,8 @@ dtCrowdAgentParams NavMeshWorld::Impl::crowdParams(const NavMeshAgent& a, float 
     p.separationWeight = 0;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
     if (desc.straightenPaths) p.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
-    if (d.avoidance != NavAvoidance::None) {
+    // Far agents walk without avoidance: nobody sees them swerve, and it is most of a crowd's cost.
+    if (d.avoidance != NavAvoidance::None && !far) {
         p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
         p.obstacleAvoidanceType = static_cast<unsigned char>(static_cast<int>(d.avoidance) - 1);
     }
@@ -557,7 +559,14 @@ void NavMeshWorld::Impl::unregisterAgent(int index) {
     freeRecords.push_back(index);
 }
 
+void NavMeshWorld::Impl::setFar(AgentRecord& r, bool far) {
+    if (r.far == far) return;
+    r.far = far;
+    farCount += far ? 1 : -1;
+}
+
 void NavMeshWorld::Impl::leaveCrowd(AgentRecord& r) {
+    setFar(r, false);
     if (r.nav && r.nav->crowd && r.crowdIndex >= 0) {
         r.nav->crowd->removeAgent(r.crowdIndex);
         ++placementEpoch;
@@ -621,6 +630,7 @@ bool NavMeshWorld::Impl::findTarget(const SceneNav& sn, Vec3 target, dtPolyRef& 
 }
 
 bool NavMeshWorld::Impl::requestTarget(AgentRecord& r, Vec3 target) {
+    setFar(r, false); // a new request is followed at the full rate until its path is known
     dtPolyRef ref = 0;
     Vec3 onMesh{0};
     if (!findTarget(*r.nav, target, ref, onMesh)) return false;
@@ -667,6 +677,8 @@ void NavMeshWorld::Impl::putObject(AgentRecord& r, Vec3 crowdPosition) {
 
 // ---- 4. the advance ----------------------------------------------------------------------------
 
+int NavMeshWorld::farAgentCount() const { return m_impl->farCount; }
+
 void NavMeshWorld::onPhase(FramePhase phase, float seconds) {
     if (phase == FramePhase::LateAdvance) m_impl->advance(seconds);
 }
@@ -704,6 +716,20 @@ float approachRange(const NavMeshAgent& a) {
     return std::max(2.0f * a.radius(), 0.5f) + arrivalDistance(a) + braking;
 }
 } // namespace
+
+bool NavMeshWorld::Impl::mayGoFar(const AgentRecord& r) const {
+    if (!r.nav || !r.nav->crowd || r.crowdIndex < 0 || !r.nav->scene->isLive()) return false;
+    const dtCrowdAgent& ca = *r.nav->crowd->getAgent(r.crowdIndex);
+    if (ca.state != DT_CROWDAGENT_STATE_WALKING) return false;
+    switch (r.motion) {
+    case Motion::Path: return !isPending(ca) && ca.targetState == DT_CROWDAGENT_TARGET_VALID;
+    case Motion::None:
+    case Motion::Arrived:
+    case Motion::Failed: return true;
+    case Motion::Approach: return false;
+    }
+    return false;
+}
 
 void NavMeshWorld::Impl::arrive(AgentRecord& r) {
     r.nav->crowd->resetMoveTarget(r.crowdIndex);
@@ -757,7 +783,7 @@ void NavMeshWorld::Impl::preStep(AgentRecord& r) {
         crowd.requestMoveVelocity(r.crowdIndex, &vel.x);
     }
     // Pushed only when they change: most agents walk at one speed for many frames.
-    const dtCrowdAgentParams params = crowdParams(a, speed);
+    const dtCrowdAgentParams params = crowdParams(a, speed, r.far);
     if (std::memcmp(&params, &ca->params, sizeof(params)) != 0) crowd.updateAgentParameters(r.crowdIndex, &params);
 }
 
@@ -847,22 +873,70 @@ void NavMeshWorld::Impl::postStep(AgentRecord& r, float seconds) {
     }
 }
 
+// Level of detail. An agent far from every camera (DetailLevels: four frames or more between
+// updates) that walks a known path or stands is "far": it is stepped only every kFarInterval
+// frames, with its group, by the game time the group gathered meanwhile, and without avoidance.
+// The agent's group is its record index modulo kFarInterval, one group a frame, and an agent
+// changes between near and far only on its group's frame, so no game time is lost or counted twice
+// in the change. A request from game code (a destination, a warp, a reset) brings it back to the
+// full rate at once. Between its steps a far agent's object stays where it was put, and game code
+// moving it is noticed at its next step, before the crowd moves it.
 void NavMeshWorld::Impl::advance(float seconds) {
     ++frame;
+    const int group = static_cast<int>(frame % kFarInterval);
+    for (float& gathered : farSeconds) gathered += seconds;
+    const float groupSeconds = farSeconds[group];
+    farSeconds[group] = 0;
+    auto stepsNow = [&](size_t i, const AgentRecord& r) {
+        return !r.far || static_cast<int>(i % kFarInterval) == group;
+    };
     // No game code runs during the advance, so the record list cannot change under these loops
     // (place() may grow a crowd, which keeps every record).
-    for (AgentRecord& r : records)
-        if (r.agent) preStep(r);
-    if (seconds > 0) {
-        const int steps = std::clamp(static_cast<int>(std::ceil(seconds / kMaxStep)), 1, kMaxSteps);
-        const float dt = seconds / static_cast<float>(steps);
-        for (const auto& sn : scenes) {
-            if (!sn->crowd || !sn->scene->isLive()) continue;
-            for (int i = 0; i < steps; ++i) sn->crowd->update(dt, nullptr);
-        }
+    for (size_t i = 0; i < records.size(); ++i)
+        if (AgentRecord& r = records[i]; r.agent && stepsNow(i, r)) preStep(r);
+    stepCrowds(seconds, group, groupSeconds);
+    DetailLevels* detail = engine.findSubsystem<DetailLevels>();
+    for (size_t i = 0; i < records.size(); ++i) {
+        AgentRecord& r = records[i];
+        if (!r.agent || !stepsNow(i, r)) continue;
+        postStep(r, r.far ? groupSeconds : seconds);
+        if (static_cast<int>(i % kFarInterval) != group || !r.agent) continue;
+        const bool far = detail && mayGoFar(r) &&
+                         detail->updateInterval(r.writtenPosition) >= kFarInterval;
+        setFar(r, far);
     }
-    for (AgentRecord& r : records)
-        if (r.agent) postStep(r, seconds);
+}
+
+void NavMeshWorld::Impl::stepCrowds(float seconds, int group, float groupSeconds) {
+    auto run = [](dtCrowd& crowd, float total) {
+        if (!(total > 0)) return;
+        const int steps = std::clamp(static_cast<int>(std::ceil(total / kMaxStep)), 1, kMaxSteps);
+        const float dt = total / static_cast<float>(steps);
+        for (int i = 0; i < steps; ++i) crowd.update(dt, nullptr);
+    };
+    // The crowd steps its active agents only: the far ones sit out the near step, and the near
+    // ones and the other far groups sit out the far step. Every agent is active again after.
+    auto setActive = [&](const SceneNav& sn, auto&& wanted) {
+        for (size_t i = 0; i < records.size(); ++i) {
+            const AgentRecord& r = records[i];
+            if (r.agent && r.nav == &sn && r.crowdIndex >= 0)
+                sn.crowd->getEditableAgent(r.crowdIndex)->active = wanted(i, r);
+        }
+    };
+    for (const auto& sn : scenes) {
+        if (!sn->crowd || !sn->scene->isLive()) continue;
+        if (farCount == 0) {
+            run(*sn->crowd, seconds);
+            continue;
+        }
+        setActive(*sn, [](size_t, const AgentRecord& r) { return !r.far; });
+        run(*sn->crowd, seconds);
+        setActive(*sn, [&](size_t i, const AgentRecord& r) {
+            return r.far && static_cast<int>(i % kFarInterval) == group;
+        });
+        run(*sn->crowd, groupSeconds);
+        setActive(*sn, [](size_t, const AgentRecord&) { return true; });
+    }
 }
 
 // ---- 5. queries --------------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 //   6. headless statistics
 #include "engine/render/RenderWorld.h"
 
+#include "engine/core/DetailLevels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -40,7 +42,14 @@ const QualityLevel& qualityLevel(int index) {
 
 // ---- 2. registries -----------------------------------------------------------------------------
 
-RenderWorld::RenderWorld(Engine& engine) : m_engine(engine) {}
+RenderWorld::RenderWorld(Engine& engine) : m_engine(engine) {
+    // Every camera that draws is a viewpoint for the detail levels of animation and navigation.
+    engine.subsystem<DetailLevels>().setViewpointSource([this](std::vector<Viewpoint>& out) {
+        for (const Camera* c : m_cameras)
+            if (!isGone(*c) && c->gameObject().activeInHierarchy())
+                out.push_back({c->transform().position(), viewZoom(c->fieldOfView())});
+    });
+}
 RenderWorld::~RenderWorld() = default;
 
 void RenderWorld::setScreenSize(int width, int height) {

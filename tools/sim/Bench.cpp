@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "content/Scenes.h"
+#include "engine/anim/Anim.h"
+#include "engine/nav/Navigation.h"
+#include "engine/physics/Physics.h"
 #include "game/state/GameManager.h"
 #include "game/state/LevelCatalogue.h"
 #include "tools/sim/BenchmarkHerd.h"
@@ -42,6 +45,7 @@ int runFrameBench(engine::Engine& engine, const FrameBench& bench) {
     driver.frames(120);
     std::vector<double> samples;
     samples.reserve(static_cast<size_t>(std::max(1, bench.frames)));
+    const engine::PhysicsWorld::SyncCounts syncBefore = engine.subsystem<engine::PhysicsWorld>().syncCounts();
     for (int i = 0; i < std::max(1, bench.frames); ++i) samples.push_back(timedStep(engine));
     std::sort(samples.begin(), samples.end());
     const double median = samples[samples.size() / 2];
@@ -49,6 +53,14 @@ int runFrameBench(engine::Engine& engine, const FrameBench& bench) {
                 bench.level, bench.animals, samples.size(), median, samples[samples.size() * 9 / 10], samples.back());
     if (bench.animals > 0) std::printf(", %.2f us per extra animal", median * 1000.0 / bench.animals);
     std::printf("\n");
+    // What the level of detail did in the last frame: poses written and held, agents at the far rate.
+    const engine::AnimationSystem::Counts& poses = engine.subsystem<engine::AnimationSystem>().lastCounts();
+    const engine::PhysicsWorld::SyncCounts& sync = engine.subsystem<engine::PhysicsWorld>().syncCounts();
+    std::printf("detail: %d poses written, %d held; %d agents at the far rate; per frame %.1f colliders and %.1f "
+                "bodies synced\n",
+                poses.posed, poses.held, engine.subsystem<engine::NavMeshWorld>().farAgentCount(),
+                double(sync.collidersVisited - syncBefore.collidersVisited) / double(samples.size()),
+                double(sync.bodiesVisited - syncBefore.bodiesVisited) / double(samples.size()));
     return 0;
 }
 
