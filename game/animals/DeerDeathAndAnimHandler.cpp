@@ -45,11 +45,17 @@ void DeerDeathAndAnimHandler::update() {
         RunOnDeath = false;
         IsUsingRandomAnims = false;
         isRunOnStart = false;
-        // The death step repeats while IsDeath holds; the body goes 2 s after the first one.
-        if (!m_removing) m_removing = startRoutine("RemoveGameObject").generation != 0;
+        // The death step repeats while IsDeath holds; the body goes 2 s after the first one,
+        // unless a shot killed the deer (its kill camera rides on the body).
+        if (!m_removing && !m_keepBody) m_removing = startRoutine("RemoveGameObject").generation != 0;
     }
 
     if (Escape) gameObject().destroy();
+}
+
+void DeerDeathAndAnimHandler::fallAndStay() {
+    m_keepBody = true;
+    IsDeath = true;
 }
 
 void DeerDeathAndAnimHandler::ignoreOwnCollision() {

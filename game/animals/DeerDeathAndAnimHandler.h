@@ -1,6 +1,7 @@
 #pragma once
 // A deer's legacy animation: the idle and eat cycle (4 s idle, 2 s eat), running straight ahead,
-// the death pose (held on its last frame) with removal of the body 2 s later, and the escape rule:
+// the death pose (held on its last frame) with removal of the body 2 s later (or, for a deer the
+// hunter's shot killed, the body staying where it fell), and the escape rule:
 // once any such deer enters a volume tagged "GameOver", every one of them removes itself, also
 // deer enabled later in the level. The level controller clears Escape when a level starts.
 #include "engine/anim/Anim.h"
@@ -33,6 +34,12 @@ public:
 
     void onTriggerEnter(engine::Collider& other) override;
 
+    // The deer falls through the same death step as IsDeath, but its body stays where it fell: a
+    // deer killed by a shot (deathCall) keeps its kill camera, which is a child of the body and
+    // frames it 1.8 s after the bullet lands, and stays lying in the hunting ground.
+    void fallAndStay();
+    bool keepsBody() const { return m_keepBody; }
+
     static constexpr float kIdleSeconds = 4;
     static constexpr float kEatSeconds = 2;
     static constexpr float kRemoveSeconds = 2;
@@ -50,6 +57,7 @@ private:
 
     engine::Ref<engine::Collider> m_ignoredA, m_ignoredB; // the pair last told to the physics
     bool m_removing = false;
+    bool m_keepBody = false;
     bool m_reportedDeath = false, m_reportedIdle = false, m_reportedEat = false, m_reportedRun = false;
 };
 

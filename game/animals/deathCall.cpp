@@ -42,8 +42,10 @@ void deathCall::Dead() {
 
     // A herd walker killed here stops walking and goes limp: its own death step runs next frame.
     if (auto* walker = animal.getComponent<Patrol1>()) walker->Dead = true;
-    // A deer falls: its handler plays the death pose and clears the body away.
-    if (auto* deer = animal.getComponent<DeerDeathAndAnimHandler>()) deer->IsDeath = true;
+    // A deer falls: its handler plays the death pose. The body stays where it fell: the kill
+    // camera is one of its children, and clearing the body 2 s after the kill took the camera
+    // away 0.2 s into its moment.
+    if (auto* deer = animal.getComponent<DeerDeathAndAnimHandler>()) deer->fallAndStay();
 }
 
 void deathCall::Cameraa() { animals::showKillCamera(gameObject()); }

@@ -23,7 +23,8 @@ public:
     // hit collider and the own box collider off, the rigid body kinematic.
     void DeerDeath(const engine::RaycastHit& hitObj);
     // Off-screen indicator off, the kill-camera timer "Cameraa" when the target is met, the
-    // minimap marker inactive, child 3 hidden. A herd walker (Patrol1) on the animal stops too.
+    // minimap marker inactive, child 3 hidden. A herd walker (Patrol1) on the animal stops too; a
+    // deer (DeerDeathAndAnimHandler) falls and its body stays, kill camera and all.
     void Dead();
     // Shows the kill camera (child 2) and hides the level controller's player rig.
     void Cameraa();

@@ -175,10 +175,6 @@ TEST_F(HuntMomentsTest, TheScopeNeverDrawsTheRifleAndAShotLeavesItOff) {
 }
 
 TEST_F(HuntMomentsTest, TheWinningShotShowsOnlyTheCamerasAndMessagesAtTheirMoments) {
-    // Known fault, kept visible: the kill camera's object is destroyed about 12 frames after it
-    // comes on (the sanitizer build showed the test reading it after it was freed; it now holds a
-    // handle), so the kill camera no longer shows for its moment. Skipped until that is mended.
-    GTEST_SKIP() << "the kill camera is destroyed about 12 frames after it comes on (known fault)";
     sim::HuntDriver& d = startLevel(1);
     GameObject* deer = animal(1, 0);
     ASSERT_NE(deer, nullptr);

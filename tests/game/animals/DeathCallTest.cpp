@@ -168,6 +168,33 @@ TEST_F(DeathCallTest, KillThatMeetsTheTargetShowsTheKillCamera1Point8SecondsAfte
     EXPECT_FALSE(rig.activeSelf());
 }
 
+// A deer that also carries the deer animation handler falls through its death pose, but its body
+// (and with it the kill camera, one of its children) must stay: clearing the body 2 s after the
+// kill took the kill camera away 0.2 s into its moment.
+TEST_F(DeathCallTest, AShotDeerFallsAndKeepsItsKillCameraThroughItsMoment) {
+    playerRig();
+    Animal deer = animal({0, 0, 0});
+    auto& anim = deer.root->addComponent<Animation>(AnimationDesc{.playAutomatically = false});
+    auto& handler = deer.root->addComponent<game::DeerDeathAndAnimHandler>();
+    handler.Idle = stillClip("Idle", 2);
+    handler.DeathAnim = stillClip("Death", 1);
+    handler.IsUsingRandomAnims = true;
+    gm().TotalDeerToKill = 1;
+    frames(1);
+
+    rifleHit(deer, firstHit({0, 1.2f, -10}), PlayerShooting::HeadSHOT);
+    Ref<GameObject> body(deer.root), camera(deer.camera);
+    frames(2);
+    ASSERT_TRUE(anim.isPlaying("Death")) << "the deer falls";
+
+    seconds(1.9f);
+    ASSERT_TRUE(camera && camera->activeSelf()) << "the kill camera comes on 1.8 s after the kill";
+    seconds(5);
+    EXPECT_TRUE(body) << "the body stays where it fell";
+    EXPECT_TRUE(camera && camera->activeInHierarchy()) << "the kill camera stays for its moment";
+    EXPECT_TRUE(anim.isPlaying("Death"));
+}
+
 TEST_F(DeathCallTest, TargetMetOnAnAnimalWithoutACameraSchedulesNoKillCamera) {
     GameObject& rig = playerRig();
     Animal deer = animal({0, 0, 0}, /*withCamera=*/false);
