@@ -84,21 +84,17 @@ void HuntHud::closingMessage() {
 void HuntHud::alert(bool cinematic, bool over) {
     gameHandler* c = Controller.get();
     if (!c || !c->Alerted) return;
-    const double now = engine().clock().time();
-    const bool raised = c->Alerted->activeSelf();
-    if (m_alertDone) {
-        hide(c->Alerted);
-        return;
-    }
-    if (over) {
+    if (m_alertDone || over) {
         // The animals hearing the shot is no news once the level is decided.
         hide(c->Alerted);
         m_alertPending = false;
-        m_alertDone = raised || m_alertShownAt >= 0 || m_alertDone;
+        m_alertDone = true;
         return;
     }
     if (cinematic) {
-        if (raised) {
+        // Raised under a camera: put away now, shown when the camera is done. Its ffSelf counts
+        // its seconds from that showing.
+        if (c->Alerted->activeSelf()) {
             hide(c->Alerted);
             m_alertPending = true;
         }
@@ -107,12 +103,6 @@ void HuntHud::alert(bool cinematic, bool over) {
     if (m_alertPending) {
         m_alertPending = false;
         show(c->Alerted);
-    }
-    if (!c->Alerted->activeSelf()) return;
-    if (m_alertShownAt < 0) m_alertShownAt = now;
-    if (now - m_alertShownAt >= AlertSeconds) {
-        hide(c->Alerted);
-        m_alertDone = true;
     }
 }
 

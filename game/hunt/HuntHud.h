@@ -7,8 +7,9 @@
 //   and so it stays once the level is won or lost, even when the bullet camera hands the view back.
 // - A message appears when its event happens and is gone when its moment ends: the closing message
 //   of a won level waits until the bullet has landed and goes when the interlude panel opens; the
-//   first-shot alert waits for the bullet camera to finish, stays `AlertSeconds` and never shows on
-//   a won level; the out-of-bullets warning gives way to the cameras.
+//   first-shot alert waits for the bullet camera to finish and never shows on a won level (how
+//   long it stays is its own object's ffSelf: it switches itself off 3 game seconds after each
+//   showing); the out-of-bullets warning gives way to the cameras.
 // - One full-screen panel at a time: a panel that opens puts away the ones already open, so no
 //   earlier panel's text shows behind it.
 // - The bullet read-out: the icons of the active rifle deplete with the shots left, and the count
@@ -40,7 +41,6 @@ public:
     std::vector<engine::Ref<PlayerShooting>> Rifles; // every rifle rig's shooting component
     std::vector<ObjectRef> Modals;        // full-screen panels that open one at a time
     engine::Ref<engine::Label> BulletsLeft; // the count beside the bullet icons
-    float AlertSeconds = 2.5f;            // game seconds the first-shot alert stays. [Limit: > 0]
 
     // The moments, as this frame sees them.
     bool bulletCameraOn() const;
@@ -64,8 +64,7 @@ private:
     ObjectRef m_ending;          // the closing message the controller chose
     bool m_endingDone = false;   // its moment is over (an interlude panel opened)
     bool m_alertPending = false; // raised during a camera: shown once the camera is done
-    bool m_alertDone = false;
-    double m_alertShownAt = -1;  // game seconds
+    bool m_alertDone = false;    // the level is decided: the alert stays away
     std::vector<bool> m_modalWasOpen;
     int m_lastShotsLeft = -1;
 };

@@ -13,6 +13,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderWorld.h"
@@ -236,15 +237,50 @@ TEST_F(HuntMomentsTest, TheWinningShotShowsOnlyTheCamerasAndMessagesAtTheirMomen
     EXPECT_FALSE(drawsText("Mission accomplished") || drawsText("Well hunted!"));
 }
 
-TEST_F(HuntMomentsTest, TheAlertShowsAfterAMissAndGoesAgain) {
+// The first-shot alert comes with a missed shot and goes 3 game seconds after it showed; a pause
+// in between (Escape) holds it, as it holds the game clock.
+TEST_F(HuntMomentsTest, TheAlertShowsAfterAMissForThreeGameSecondsAndAPauseHoldsIt) {
     sim::HuntDriver& d = startLevel(2);
     d.drag({0, -400}, 4);
     d.seconds(1);
     ASSERT_TRUE(fire());
-    d.frames(3);
-    EXPECT_TRUE(drawsText("The animals heard the shot!"));
+    const char* alert = "The animals heard the shot!";
+    int waited = 0;
+    while (!drawsText(alert) && waited < 10) {
+        d.frames(1);
+        ++waited;
+    }
+    ASSERT_TRUE(drawsText(alert));
+    EXPECT_LE(waited, 2) << "the alert comes with the shot";
+    const double shownAt = eng->clock().time();
+    const double shownAtReal = eng->clock().realTime();
+
+    d.seconds(1);
+    auto& input = eng->subsystem<Input>();
+    auto press = [&](Key key) {
+        input.pushKey(key, true);
+        d.frames(1);
+        input.pushKey(key, false);
+        d.frames(1);
+    };
+    press(Key::Escape);
+    ASSERT_TRUE(shown("PausePanel"));
+    d.seconds(4);
+    EXPECT_TRUE(shown("Alerted")) << "a pause holds the alert";
+    press(Key::Escape);
+    ASSERT_FALSE(shown("PausePanel"));
+
+    // It goes when its three game seconds are up, not sooner.
+    double goneAt = -1;
+    for (int frame = 0; frame < 60 * 4 && goneAt < 0; ++frame) {
+        if (!drawsText(alert)) goneAt = eng->clock().time();
+        else d.frames(1);
+    }
+    ASSERT_GE(goneAt, 0) << "the alert never went";
+    EXPECT_NEAR(goneAt - shownAt, 3.0, 2.0 / 60 + 1e-3);
+    EXPECT_GT(eng->clock().realTime() - shownAtReal, 6.9) << "the pause's seconds did not count";
     d.seconds(3);
-    EXPECT_FALSE(drawsText("The animals heard the shot!"));
+    EXPECT_FALSE(drawsText(alert)) << "it does not come back";
 }
 
 TEST_F(HuntMomentsTest, TheBulletIconsDepleteWithTheCountBesideThem) {
