@@ -1,6 +1,7 @@
 // Spawners in the hunt scenes.
 //
-//   1. the spawned animal: joins the running level, lays out its route, walks at once
+//   1. the spawned animal: joins the running level and its kill-camera moments, lays out its route,
+//      walks at once
 //   2. prefabs and tags
 //   3. the spawners of each level, from content/data/spawners.toml
 #include "content/scenes/HuntSpawners.h"
@@ -10,6 +11,7 @@
 
 #include "content/LevelTable.h"
 #include "content/SpawnerTable.h"
+#include "content/scenes/HuntStory.h"
 #include "engine/nav/Navigation.h"
 #include "engine/physics/Terrain.h"
 #include "game/animals/EnemyInstentiator.h"
@@ -18,6 +20,7 @@
 #include "game/animals/SingleEnemySpawn.h"
 #include "game/animals/SmartEnemySpawner.h"
 #include "game/animals/SpawnEnemieswithPoints.h"
+#include "game/hunt/HuntHud.h"
 #include "game/state/GameManager.h"
 
 namespace content {
@@ -48,6 +51,12 @@ protected:
         const std::string group = "Level" + std::to_string(level);
         if (GameObject* levels = engine().find("Levels"))
             if (Transform* g = levels->transform().find(group)) transform().setParent(g, true);
+        // Its kill camera has the moments of the level's own: the HUD gives way to it and the
+        // screen flashes as it comes on.
+        if (Transform* killCam = transform().find("KillCam")) {
+            if (auto* hud = engine().findObjectOfType<game::HuntHud>()) hud->watchKillCamera(killCam->gameObject());
+            addKillCamFlash(engine(), killCam->gameObject());
+        }
         Transform* routes = nullptr;
         if (GameObject* r = engine().find("Routes")) routes = r->transform().find(group);
         auto* terrain = engine().findObjectOfType<engine::Terrain>(true);

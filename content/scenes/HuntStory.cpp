@@ -373,4 +373,11 @@ void buildHuntStory(Scene& scene, const StoryTable& story, const HuntStoryScene&
     if (hunt.controller.LoadingScreen) hunt.controller.LoadingScreen->transform().setSiblingIndex(root->childCount());
 }
 
+void addKillCamFlash(engine::Engine& engine, GameObject& killCam) {
+    GameObject* holder = engine.find("CameraFaider");
+    game::CameraFaider* faider = holder ? holder->getComponent<game::CameraFaider>() : nullptr;
+    if (!faider || killCam.getComponent<KillCamFlash>()) return;
+    killCam.addComponent<KillCamFlash>().faider = *faider;
+}
+
 } // namespace content

@@ -32,4 +32,8 @@ struct HuntStoryScene {
 // Builds it all into the scene; call after the level groups exist.
 void buildHuntStory(engine::Scene& scene, const StoryTable& story, const HuntStoryScene& hunt);
 
+// Gives a kill camera made after the build (a spawned animal's) the flash the level's own kill
+// cameras have. Nothing in a scene without the flash.
+void addKillCamFlash(engine::Engine& engine, engine::GameObject& killCam);
+
 } // namespace content

@@ -23,6 +23,12 @@ void HuntHud::checkReferences(engine::ReferenceCheck& check) const {
     check.require(*this, "Launcher", Launcher);
 }
 
+void HuntHud::watchKillCamera(engine::GameObject& camera) {
+    std::erase_if(KillCameras, [](const ObjectRef& c) { return !c; });
+    if (std::none_of(KillCameras.begin(), KillCameras.end(), [&](const ObjectRef& c) { return c.get() == &camera; }))
+        KillCameras.emplace_back(camera);
+}
+
 bool HuntHud::bulletCameraOn() const {
     const PlayScreenController* screen = PlayScreen.get();
     const CreateBullet* launcher = Launcher.get();

@@ -42,6 +42,11 @@ public:
     std::vector<ObjectRef> Modals;        // full-screen panels that open one at a time
     engine::Ref<engine::Label> BulletsLeft; // the count beside the bullet icons
 
+    // Watches one more kill camera besides the scene's own: an animal that a spawner placed during
+    // the hunt brings its own. Watching one twice changes nothing; cameras gone with their animals
+    // are dropped.
+    void watchKillCamera(engine::GameObject& camera);
+
     // The moments, as this frame sees them.
     bool bulletCameraOn() const;
     bool killCameraOn() const;

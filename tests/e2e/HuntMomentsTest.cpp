@@ -22,6 +22,7 @@
 #include "engine/services/Services.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
+#include "game/hunt/HuntHud.h"
 #include "game/hunt/PlayScreenController.h"
 #include "game/shooting/CreateBullet.h"
 #include "game/state/GameManager.h"
@@ -235,6 +236,58 @@ TEST_F(HuntMomentsTest, TheWinningShotShowsOnlyTheCamerasAndMessagesAtTheirMomen
     ASSERT_TRUE(shown("LevelComplete"));
     EXPECT_FALSE(shown("UnlockPannel0") || shown("UnlockPannel1"));
     EXPECT_FALSE(drawsText("Mission accomplished") || drawsText("Well hunted!"));
+}
+
+// Level 13 holds two deer of its own and a third that a spawner places 12 s in; its target is 2.
+// With one of its own down, the spawned deer's kill completes it, and that kill gets the moments
+// of any other: its kill camera stays for its moment with the screen's flash as it comes on, and
+// the HUD gives way to it.
+TEST_F(HuntMomentsTest, ASpawnedAnimalsWinningKillHasTheKillCameraMoments) {
+    sim::HuntDriver& d = startLevel(13);
+    GameObject* own = animal(13, 0);
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(d.setZoom(3.5f));
+    ASSERT_TRUE(d.aim(partOf(own, "Model/Body/Neck/Head/HeadZone"), 3, 20));
+    ASSERT_TRUE(fire());
+    game::GameManager& gm = game::GameManager::Instance();
+    for (int i = 0; i < 60 * 10 && gm.KillTotal() < 1; ++i) d.frames(1);
+    ASSERT_EQ(gm.KillTotal(), 1);
+    d.seconds(3); // the bullet camera hands back, the rifle reloads
+
+    auto spawned = [&]() -> GameObject* {
+        GameObject* group = eng->activeScene().find("Levels/Level13");
+        for (Transform* child : group->transform().children())
+            if (child->gameObject().name().find("Spawned") != std::string::npos) return &child->gameObject();
+        return nullptr;
+    };
+    for (int i = 0; i < 60 * 20 && !spawned(); ++i) d.frames(1);
+    GameObject* arrival = spawned();
+    ASSERT_NE(arrival, nullptr) << "no deer arrived";
+    d.seconds(1);
+    ASSERT_TRUE(d.setZoom(3.5f));
+    ASSERT_TRUE(d.aim(partOf(arrival, "Model/Body/Neck/Head/HeadZone"), 3, 20));
+    Ref<GameObject> killCam(&arrival->transform().find("KillCam")->gameObject());
+    ASSERT_TRUE(fire());
+
+    auto* hud = eng->findObjectOfType<game::HuntHud>();
+    ASSERT_NE(hud, nullptr);
+    int killFrames = 0;
+    bool flashed = false, interlude = false;
+    for (int frame = 0; frame < 60 * 12 && !interlude; ++frame) {
+        d.frames(1);
+        interlude = shown("UnlockPannel0") || shown("UnlockPannel1");
+        if (!(killCam && killCam->activeInHierarchy())) continue;
+        if (killFrames++ == 0) flashed = shown("KillFlash");
+        EXPECT_TRUE(hud->killCameraOn()) << "the HUD does not know this kill camera, frame " << frame;
+        EXPECT_FALSE(shown("PlayScreen"));
+        EXPECT_FALSE(shown("ScopeOverlay"));
+        EXPECT_FALSE(shown("Aim"));
+        EXPECT_FALSE(drawsText("The animals heard the shot!"));
+    }
+    EXPECT_EQ(gm.KillTotal(), 2);
+    EXPECT_GT(killFrames, 30) << "the spawned deer's kill camera did not stay for its moment";
+    EXPECT_TRUE(flashed) << "no flash as the spawned deer's kill camera came on";
+    EXPECT_TRUE(interlude);
 }
 
 // The first-shot alert comes with a missed shot and goes 3 game seconds after it showed; a pause
