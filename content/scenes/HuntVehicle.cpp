@@ -56,7 +56,7 @@ constexpr float kWheelTop = 0.665f;   // suspension tops: the axles settle at th
 constexpr float kTravel = 0.35f;
 constexpr float kMass = 1500;
 constexpr int kZoneLayer = 10;
-constexpr int kHunterLayer = 2; // the rifleman rig's layer
+constexpr int kVehicleLayer = 12;
 
 // ---- 1. sounds -----------------------------------------------------------------------------------
 
@@ -108,6 +108,11 @@ GameObject* findNamed(Scene& scene, std::string_view name) {
 int zoneLayer() {
     if (engine::layerName(kZoneLayer) != drive::kLayer) engine::setLayerName(kZoneLayer, drive::kLayer);
     return kZoneLayer;
+}
+
+int vehicleLayer() {
+    if (engine::layerName(kVehicleLayer) != drive::kVehicleLayer) engine::setLayerName(kVehicleLayer, drive::kVehicleLayer);
+    return kVehicleLayer;
 }
 
 } // namespace
@@ -178,9 +183,21 @@ protected:
             return engine::Vec3{xz.x, ground + lift, xz.y};
         };
         if (pickup) {
-            // Dropped a hand's breadth above the ground so the wheels settle onto it.
+            // Dropped a hand's breadth above the ground, and parked: the body is free from the
+            // start, on its parking brake, so it settles onto its springs and the slope while the
+            // hunt opens (the flight to the stand, the preview). Held kinematic until the hunter
+            // got in, it fell those centimetres then and reached 3.6 km/h, too fast for the parking
+            // brake, and rolled off down the slope by itself.
             pickup->transform().setPositionAndRotation(world({d->pickup.x, d->pickup.y}, 0.05f),
                                                        engine::quatFromEulerDegrees({0, yaw + d->pickup.z, 0}));
+            if (auto* body = pickup->getComponent<engine::Rigidbody>()) body->setKinematic(false);
+            if (auto* c = pickup->getComponent<game::car>()) {
+                for (engine::WheelCollider* w : {c->WheelRearLeft.get(), c->WheelRearRight.get()})
+                    if (w) w->setBrakeTorque(c->maxBrakeTorque);
+                if (c->fourWheelDrive)
+                    for (engine::WheelCollider* w : {c->WheelFrontLeft.get(), c->WheelFrontRight.get()})
+                        if (w) w->setBrakeTorque(c->maxBrakeTorque);
+            }
         }
         if (parkingZone) {
             parkingZone->transform().setPositionAndRotation(world(d->parking, 0), engine::quatFromEulerDegrees({0, yaw, 0}));
@@ -199,7 +216,15 @@ protected:
         if (look) look->LockMove(true);
         // The hunter's own rig never sets off the parking zone: only the pickup does.
         auto& physics = engine().subsystem<engine::PhysicsWorld>();
-        physics.setLayerCollision(zoneLayer(), kHunterLayer, false);
+        physics.setLayerCollision(zoneLayer(), ignoreRaycastLayer(), false);
+        // The animals' bodies (on the hunter's layer, for the zones they set off) and their hit
+        // zones are kinematic: they move where their walk puts them and push aside whatever dynamic
+        // body stands there, as if a deer weighed more than the pickup. A herd whose route crosses
+        // the parking place would shove the parked pickup off its brakes (by some 0.3 m as a deer
+        // walked along its flank on the snow of level 21). They pass it by instead, and the
+        // pickup's suspension rays do not stand on them.
+        physics.setLayerCollision(vehicleLayer(), ignoreRaycastLayer(), false);
+        physics.setLayerCollision(vehicleLayer(), possibleTargetLayer(), false);
     }
 
 private:
@@ -232,8 +257,11 @@ PickupParts buildPickupRig(Scene& scene, const VehicleEntry& v, int hunter, Game
     root.setTag("PlayerPickup"); // the parking zone watches for it
     parts.root = root;
     Transform* t = &root.transform();
+    // The body and its suspension rays see the vehicle layer's partners (see HuntDriveSetup::start).
+    root.setLayer(vehicleLayer());
 
     GameObject& chassis = scene.createObject("Chassis", t);
+    chassis.setLayer(vehicleLayer());
     chassis.addComponent<engine::BoxCollider>(engine::BoxColliderDesc{.center = {0, 1.0f, 0}, .size = {1.9f, 1.0f, 5.2f}});
     chassis.setTag("PlayerPickup");
     auto& body = root.addComponent<engine::Rigidbody>(engine::RigidbodyDesc{.mass = kMass, .isKinematic = true, .angularDrag = 0.5f});
@@ -243,7 +271,8 @@ PickupParts buildPickupRig(Scene& scene, const VehicleEntry& v, int hunter, Game
     parts.vehicle = c;
     c.maxTorque = v.maxTorque;
     c.Cdrag = v.drag;
-    // The rifleman is in control when the hunt opens: the pickup waits, frozen.
+    // The rifleman is in control when the hunt opens: the pickup waits on its parking brake (see
+    // HuntDriveSetup::start), not reading the controls.
     c.setEnabled(false);
     GameObject& com = scene.createObject("CentreOfMass", t);
     com.transform().setLocalPosition({0, 0.55f, 0.2f});

@@ -18,6 +18,7 @@ inline constexpr const char* kWalkControls = "WalkControls";
 inline constexpr const char* kDrivingControls = "DrivingControls";
 inline constexpr const char* kSpeedText = "SpeedText";
 inline constexpr const char* kLayer = "VehicleZone"; // the parking zone: seen by the pickup, not the hunter
+inline constexpr const char* kVehicleLayer = "Vehicle"; // the pickup's body: animals neither push it nor carry it
 } // namespace drive
 
 // Adds the pickup, its zones, the driving camera and the driving widgets to a hunt scene whose

@@ -12,6 +12,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/core/Engine.h"
+#include "engine/nav/Navigation.h"
 #include "engine/physics/Physics.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/Camera.h"
@@ -91,11 +92,6 @@ protected:
 };
 
 TEST_F(DriveTest, WalkDriveStopReverseLookAroundGetOutAndWinOnTheSnow) {
-    // Known fault, kept visible: since hunts open with the flight to the stand, the pickup parked
-    // on this stretch of the snow slope creeps about 0.27 m where 0.05 m is allowed. The desert
-    // drive and the parking tests of every slope direction still run; this one is skipped, not
-    // removed, until the parking hold on this slope is fixed.
-    GTEST_SKIP() << "parked pickup creeps on the snow slope after the stand flight (known fault)";
     sim::HuntDriver& d = startLevel(21, "DemoScene 1");
     game::GameManager& gm = game::GameManager::Instance();
     sim::DriveBot bot(d);
@@ -143,7 +139,12 @@ TEST_F(DriveTest, WalkDriveStopReverseLookAroundGetOutAndWinOnTheSnow) {
     ASSERT_GT(vehicle()->speed, 20);
     EXPECT_FLOAT_EQ(vehicle()->torque, -vehicle()->Fdrag);
     EXPECT_FALSE(vehicle()->braked);
-    // Slowed below 20 km/h and then rolling backwards: the reverse torque, with the drag against it.
+    // The hand brake takes it below 20 km/h (the snow here runs downhill, and the drag alone does
+    // not slow it); then, still pulling back, it stops and rolls backwards: the reverse torque, with
+    // the drag against it.
+    bot.hold(Key::Space, true);
+    for (int n = 0; n < 600 && vehicle()->speed > 15; ++n) d.frames(1);
+    bot.hold(Key::Space, false);
     for (int n = 0; n < 1200 && forwardKmh() > -3; ++n) d.frames(1);
     ASSERT_LT(forwardKmh(), -3);
     ASSERT_LE(vehicle()->speed, 20);
@@ -212,6 +213,42 @@ TEST_F(DriveTest, WalkDriveStopReverseLookAroundGetOutAndWinOnTheSnow) {
     sim::HuntBot hunter(d);
     const sim::LevelRun run = hunter.play();
     EXPECT_TRUE(run.won) << run.note;
+}
+
+// The pickup waits parked at its trailhead, and a herd's route may cross where it stands. The
+// animals walk through it: their bodies and hit zones neither shove it off its parking brake nor
+// stop it dead as a wall would.
+TEST_F(DriveTest, AnAnimalWalkingIntoTheParkedPickupDoesNotShoveIt) {
+    sim::HuntDriver& d = startLevel(21, "DemoScene 1");
+    sim::DriveBot bot(d);
+    ASSERT_TRUE(bot.walkToPickup()) << bot.note();
+    // It waited on its parking brake through the hunt's opening, settled on its springs: getting in
+    // neither drops it nor lets it roll.
+    const Vec3 waiting = vehicle()->transform().position();
+    ASSERT_TRUE(bot.getIn()) << bot.note();
+    d.frames(30); // the walk's throttle eases back to 0 first
+    EXPECT_TRUE(vehicle()->braked) << vehicle()->speed << " km/h";
+    d.seconds(2);
+    EXPECT_LT(glm::length(vehicle()->transform().position() - waiting), 0.05f);
+    ASSERT_TRUE(vehicle()->braked) << vehicle()->speed << " km/h";
+    GameObject* animal = nullptr;
+    for (GameObject* o : eng->activeScene().allObjects())
+        if (o->activeInHierarchy() && o->getComponent<NavMeshAgent>() && o->getComponent<Rigidbody>()) animal = o;
+    ASSERT_NE(animal, nullptr);
+    auto* agent = animal->getComponent<NavMeshAgent>();
+    Transform& pickup = vehicle()->transform();
+    // From beside the pickup's flank, through it, to the other side.
+    ASSERT_TRUE(agent->warp(pickup.position() - pickup.right() * 6.0f));
+    ASSERT_TRUE(agent->setDestination(pickup.position() + pickup.right() * 6.0f));
+    const Vec3 parked = pickup.position();
+    float nearest = 1e9f;
+    for (int n = 0; n < 300; ++n) {
+        d.frames(1);
+        nearest = std::min(nearest, glm::length(animal->transform().position() - pickup.position()));
+    }
+    EXPECT_LT(nearest, 1.5f) << "the animal came through";
+    EXPECT_LT(glm::length(pickup.position() - parked), 0.05f);
+    EXPECT_TRUE(vehicle()->braked);
 }
 
 TEST_F(DriveTest, TheBotDrivesToTheStandAndWinsInTheDesert) {
