@@ -1,27 +1,11 @@
 // Ads and rewards through the player's input: the menu's free-coins video, the toast without a
 // network, and the extra-bullets offer of a hunt taken through a video.
-#include <gtest/gtest.h>
+#include "HuntFixture.h"
 
-#include <filesystem>
-
-#include "support/TestFolder.h"
-
-#include "content/Scenes.h"
-#include "engine/audio/Audio.h"
-#include "engine/audio/RecordingAudioBackend.h"
-#include "engine/core/Engine.h"
-#include "engine/prefs/PrefStore.h"
 #include "engine/services/AdScreens.h"
 #include "engine/services/HouseAds.h"
-#include "engine/services/RecordingServices.h"
-#include "engine/services/Services.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/ui/Widgets.h"
 #include "game/hunt/gameHandler.h"
-#include "game/state/GameManager.h"
-#include "game/state/GameReset.h"
-#include "game/state/SavedKeys.h"
-#include "tools/sim/HuntDriver.h"
 
 using namespace engine;
 
@@ -29,20 +13,13 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-class AdsJourneyTest : public ::testing::Test {
+class AdsJourneyTest : public e2e::HuntFixture {
 protected:
-    void SetUp() override {
-        game::resetProcess();
-        folder = testing_support::testFolder("ws-ads");
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        prefs->setInt(game::SavedKeys::FirstTime, 1);
-        prefs->setInt(game::SavedKeys::Privacy, 1);
-        prefs->setString(game::SavedKeys::UserName, "Tester");
-        eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 3, .prefs = prefs.get()});
-        eng->subsystem<AudioSystem>().emplaceBackend<RecordingAudioBackend>();
-        // The real house-ads service and toast; the device's network and the browser are stand-ins.
-        Services& s = eng->subsystem<Services>();
+    AdsJourneyTest()
+        : HuntFixture({.folder = "ws-ads", .randomSeed = 3, .returningPlayer = true, .recordingServices = false}) {}
+    void prepareStore(PrefStore& store) override { store.setString(game::SavedKeys::UserName, "Tester"); }
+    // The real house-ads service and toast; the device's network and the browser are stand-ins.
+    void installServices(Services& s) override {
         auto net = std::make_unique<FakeNetwork>();
         network = net.get();
         s.setNetwork(std::move(net));
@@ -50,24 +27,12 @@ protected:
         web = opener.get();
         s.setWeb(std::move(opener));
         s.setAnalytics(std::make_unique<RecordingAnalytics>());
-        ASSERT_TRUE(content::registerGame(*eng));
-        driver = std::make_unique<sim::HuntDriver>(*eng);
-    }
-    void TearDown() override {
-        driver.reset();
-        eng.reset();
-        testing_support::removeTestFolder(folder);
-        game::resetProcess();
     }
 
     Services& services() { return eng->subsystem<Services>(); }
     HouseAds& house() { return dynamic_cast<HouseAds&>(services().ads()); }
-    GameObject* active(std::string_view name) {
-        for (Scene* s : {&eng->activeScene(), &eng->persistentScene()})
-            for (GameObject* o : s->allObjects())
-                if (!o->isDestroyed() && o->activeInHierarchy() && o->name() == name) return o;
-        return nullptr;
-    }
+    GameObject* active(std::string_view name) { return activeAnywhere(name); }
+    // The text of the shown label of this name.
     std::string label(std::string_view name) {
         GameObject* o = active(name);
         auto* l = o ? o->getComponent<Label>() : nullptr;
@@ -92,12 +57,8 @@ protected:
         ASSERT_NE(active("FreeCoins"), nullptr);
     }
 
-    std::filesystem::path folder;
-    std::unique_ptr<PrefStore> prefs = makeMemoryPrefStore();
-    std::unique_ptr<Engine> eng;
     FakeNetwork* network = nullptr;
     RecordingWebOpener* web = nullptr;
-    std::unique_ptr<sim::HuntDriver> driver;
 };
 
 TEST_F(AdsJourneyTest, AVideoWatchedFromTheMenuPaysOneHundredCoinsAndASkippedOneNothing) {

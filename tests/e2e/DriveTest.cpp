@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "support/TestFolder.h"
+#include "HuntFixture.h"
 
 #include "content/Scenes.h"
 #include "content/scenes/HuntVehicle.h"
@@ -33,25 +33,10 @@ using namespace engine;
 
 namespace {
 
-class DriveTest : public ::testing::Test {
+class DriveTest : public e2e::HuntFixture {
 protected:
-    void SetUp() override {
-        game::resetProcess();
-        folder = testing_support::testFolder("ws-drive");
-        std::filesystem::create_directories(folder);
-        prefs->setInt(game::SavedKeys::FirstTime, 1);
-        prefs->setInt(game::SavedKeys::carOwned(0), 1);
-        eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 3, .prefs = prefs.get()});
-        audio = &eng->subsystem<AudioSystem>().emplaceBackend<RecordingAudioBackend>();
-        services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
-        ASSERT_TRUE(content::registerGame(*eng));
-    }
-    void TearDown() override {
-        driver.reset();
-        eng.reset();
-        testing_support::removeTestFolder(folder);
-        game::resetProcess();
-    }
+    DriveTest() : HuntFixture({.folder = "ws-drive", .randomSeed = 3}) {}
+    void prepareStore(PrefStore& store) override { store.setInt(game::SavedKeys::carOwned(0), 1); }
 
     sim::HuntDriver& startLevel(int level, const char* scene) {
         game::GameManager::Instance().CurrentLevelNumber = level;
@@ -65,11 +50,6 @@ protected:
         driver->frames(10);
         return *driver;
     }
-    GameObject* active(std::string_view name) {
-        for (GameObject* o : eng->activeScene().allObjects())
-            if (o->activeInHierarchy() && o->name() == name) return o;
-        return nullptr;
-    }
     game::car* vehicle() {
         GameObject* p = eng->activeScene().find(content::drive::kPickup);
         return p ? p->getComponent<game::car>() : nullptr;
@@ -82,13 +62,6 @@ protected:
         Transform* light = vehicle()->transform().find("Body/BackLightL");
         return light->gameObject().getComponent<MeshRenderer>()->material().getColor("_TintColor").a;
     }
-
-    std::filesystem::path folder;
-    std::unique_ptr<PrefStore> prefs = makeMemoryPrefStore();
-    std::unique_ptr<Engine> eng;
-    RecordingAudioBackend* audio = nullptr;
-    std::unique_ptr<RecordingServices> services;
-    std::unique_ptr<sim::HuntDriver> driver;
 };
 
 TEST_F(DriveTest, WalkDriveStopReverseLookAroundGetOutAndWinOnTheSnow) {

@@ -1,27 +1,11 @@
 // The road of a level, played on the real "DemoScene" only through input: taps on the panels,
 // drags that turn the rifle, the zoom slider and the fire button, with a fixed frame time.
-#include <gtest/gtest.h>
+#include "HuntFixture.h"
 
-#include <filesystem>
-
-#include "support/TestFolder.h"
-
-#include "content/Scenes.h"
-#include "engine/audio/Audio.h"
-#include "engine/audio/RecordingAudioBackend.h"
-#include "engine/core/Engine.h"
-#include "engine/prefs/PrefStore.h"
 #include "engine/render/Camera.h"
-#include "engine/services/RecordingServices.h"
-#include "engine/services/Services.h"
-#include "engine/ui/Widgets.h"
 #include "game/animals/Patrol1.h"
 #include "game/hunt/gameHandler.h"
 #include "game/shooting/CreateBullet.h"
-#include "game/state/GameManager.h"
-#include "game/state/GameReset.h"
-#include "game/state/SavedKeys.h"
-#include "tools/sim/HuntDriver.h"
 
 using namespace engine;
 
@@ -29,53 +13,12 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-class HuntRoadTest : public ::testing::Test {
+class HuntRoadTest : public e2e::HuntFixture {
 protected:
-    void SetUp() override {
-        game::resetProcess();
-        folder = testing_support::testFolder("ws-e2e");
-        std::filesystem::create_directories(folder);
-        prefs->setInt(game::SavedKeys::FirstTime, 1);
-        eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 3, .prefs = prefs.get()});
-        audio = &eng->subsystem<AudioSystem>().emplaceBackend<RecordingAudioBackend>();
-        services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
-        ASSERT_TRUE(content::registerGame(*eng));
-    }
-    void TearDown() override {
-        eng.reset();
-        testing_support::removeTestFolder(folder);
-        game::resetProcess();
-    }
+    HuntRoadTest() : HuntFixture({.folder = "ws-e2e", .randomSeed = 3}) {}
 
-    sim::HuntDriver& startLevel(int level) {
-        game::GameManager::Instance().CurrentLevelNumber = level;
-        prefs->setInt(game::SavedKeys::LevelUnlock, std::max(level, prefs->getInt(game::SavedKeys::LevelUnlock)));
-        EXPECT_TRUE(eng->loadScene("DemoScene", true));
-        driver = std::make_unique<sim::HuntDriver>(*eng);
-        driver->frames(5);
-        EXPECT_TRUE(driver->enterHunt());
-        driver->frames(10);
-        return *driver;
-    }
-
-    GameObject* active(std::string_view name) {
-        for (GameObject* o : eng->activeScene().allObjects())
-            if (o->activeInHierarchy() && o->name() == name) return o;
-        return nullptr;
-    }
-    GameObject* animal(int level, int index) {
-        GameObject* group = eng->activeScene().find("Levels/Level" + std::to_string(level));
-        if (!group || index >= group->transform().childCount()) return nullptr;
-        return &group->child(index)->gameObject();
-    }
-    std::function<std::optional<Vec3>()> partOf(GameObject* a, const char* path) {
-        Ref<GameObject> ref(a);
-        return [ref, path]() -> std::optional<Vec3> {
-            if (!ref) return std::nullopt;
-            Transform* t = ref->transform().find(path);
-            return t ? std::optional<Vec3>(t->position()) : std::nullopt;
-        };
-    }
+    sim::HuntDriver& startLevel(int level) { return startHunt(level); }
+    // The text of the last labelled object of this name.
     std::string label(std::string_view name) {
         GameObject* o = nullptr;
         for (GameObject* g : eng->activeScene().allObjects())
@@ -84,13 +27,6 @@ protected:
         return l ? l->text() : "<none>";
     }
     bool fire() { return driver->tapNamed("FireButton"); }
-
-    std::filesystem::path folder;
-    std::unique_ptr<PrefStore> prefs = makeMemoryPrefStore();
-    std::unique_ptr<Engine> eng;
-    RecordingAudioBackend* audio = nullptr;
-    std::unique_ptr<RecordingServices> services;
-    std::unique_ptr<sim::HuntDriver> driver;
 };
 
 TEST_F(HuntRoadTest, LevelOneIsWonWithAHeadShotAndPaysTheReward) {

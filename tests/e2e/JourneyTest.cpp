@@ -1,78 +1,27 @@
 // The player's journey on a fresh store, through input only: start scene, menu, name, level
 // selection, loading screen, a won hunt, coins in the menu, the weapon shop, the bought rifle in
 // the next hunt, and the weapon selection after the last level of an environment.
-#include <gtest/gtest.h>
+#include "HuntFixture.h"
 
-#include <filesystem>
-
-#include "support/TestFolder.h"
-
-#include "content/Scenes.h"
 #include "engine/anim/Anim.h"
-#include "engine/audio/Audio.h"
-#include "engine/core/Engine.h"
 #include "engine/input/Input.h"
-#include "engine/prefs/PrefStore.h"
-#include "engine/services/RecordingServices.h"
-#include "engine/services/Services.h"
-#include "engine/ui/Widgets.h"
-#include "game/state/GameManager.h"
-#include "game/state/GameReset.h"
-#include "game/state/SavedKeys.h"
-#include "tools/sim/HuntDriver.h"
 
 using namespace engine;
 
 namespace {
 
-class JourneyTest : public ::testing::Test {
+class JourneyTest : public e2e::HuntFixture {
 protected:
-    void SetUp() override {
-        game::resetProcess();
-        folder = testing_support::testFolder("ws-journey");
-        std::filesystem::create_directories(folder);
-        eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 5, .prefs = prefs.get()});
-        services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
-        ASSERT_TRUE(content::registerGame(*eng));
-        driver = std::make_unique<sim::HuntDriver>(*eng);
-    }
-    void TearDown() override {
-        driver.reset();
-        eng.reset();
-        testing_support::removeTestFolder(folder);
-        game::resetProcess();
-    }
-    GameObject* active(std::string_view name) {
-        for (Scene* s : {&eng->activeScene(), &eng->persistentScene()})
-            for (GameObject* o : s->allObjects())
-                if (o->activeInHierarchy() && o->name() == name) return o;
-        return nullptr;
-    }
-    std::string label(std::string_view name) {
-        for (GameObject* o : eng->activeScene().allObjects())
-            if (o->name() == name)
-                if (auto* l = o->getComponent<Label>()) return l->text();
-        return "<none>";
-    }
-    // Waits (real frames) until the scene is active, as a player waits on the loading screen.
-    bool waitForScene(std::string_view name, float seconds = 20) {
-        for (float t = 0; t < seconds; t += 1.0f / 60) {
-            if (eng->activeScene().name() == name) return true;
-            driver->frames(1);
-        }
-        return false;
-    }
+    // A fresh store: the first start's panels and the first hunt's tutorial are on the way.
+    JourneyTest() : HuntFixture({.folder = "ws-journey", .randomSeed = 5, .huntedBefore = false}) {}
+
+    GameObject* active(std::string_view name) { return activeAnywhere(name); }
     bool winHunt() {
         sim::HuntBot bot(*driver);
         const sim::LevelRun run = bot.play();
         return run.won;
     }
 
-    std::filesystem::path folder;
-    std::unique_ptr<PrefStore> prefs = makeMemoryPrefStore();
-    std::unique_ptr<Engine> eng;
-    std::unique_ptr<RecordingServices> services;
-    std::unique_ptr<sim::HuntDriver> driver;
 };
 
 TEST_F(JourneyTest, FromTheStartSceneToASecondHuntWithABoughtRifle) {

@@ -1,72 +1,28 @@
 // The living hunting grounds on the real hunt scenes: the weather's cycle over the forest, herds
 // topped up by their spawner, spawned animals that settle and walk, and a level with arrivals won
 // by the bot through the input path.
-#include <gtest/gtest.h>
+#include "HuntFixture.h"
 
-#include <filesystem>
-
-#include "support/TestFolder.h"
 #include <unistd.h>
 
-#include "content/Scenes.h"
-#include "engine/audio/Audio.h"
-#include "engine/audio/RecordingAudioBackend.h"
-#include "engine/core/Engine.h"
 #include "engine/nav/Navigation.h"
 #include "engine/physics/Terrain.h"
-#include "engine/prefs/PrefStore.h"
 #include "engine/render/Lighting.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderers.h"
-#include "engine/ui/Widgets.h"
-#include "engine/services/RecordingServices.h"
-#include "engine/services/Services.h"
 #include "game/animals/SmartEnemySpawner.h"
-#include "game/state/GameManager.h"
-#include "game/state/GameReset.h"
-#include "game/state/SavedKeys.h"
 #include "game/util/WEATHERCONTROLLER.h"
-#include "tools/sim/HuntDriver.h"
 
 using namespace engine;
 
 namespace {
 
-class LivingGroundsTest : public ::testing::Test {
+class LivingGroundsTest : public e2e::HuntFixture {
 protected:
-    void SetUp() override {
-        game::resetProcess();
-        // One folder per test and process: other checkouts run the same tests at the same time.
-        folder = testing_support::testFolder("ws-living");
-        std::filesystem::create_directories(folder);
-        prefs->setInt(game::SavedKeys::FirstTime, 1);
-        eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 5, .prefs = prefs.get()});
-        audio = &eng->subsystem<AudioSystem>().emplaceBackend<RecordingAudioBackend>();
-        services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
-        ASSERT_TRUE(content::registerGame(*eng));
-    }
-    void TearDown() override {
-        driver.reset();
-        eng.reset();
-        testing_support::removeTestFolder(folder);
-        game::resetProcess();
-    }
+    LivingGroundsTest() : HuntFixture({.folder = "ws-living", .randomSeed = 5}) {}
 
     // Loads the level's hunt scene; with `play`, goes in and presses play as a player would.
-    sim::HuntDriver& startLevel(int level, bool play = true) {
-        game::GameManager::Instance().CurrentLevelNumber = level;
-        prefs->setInt(game::SavedKeys::LevelUnlock, std::max(level, prefs->getInt(game::SavedKeys::LevelUnlock)));
-        const char* scene = level <= 20 ? "DemoScene" : level <= 40 ? "DemoScene 1" : "DemoScene 2";
-        EXPECT_TRUE(eng->loadScene(scene, true));
-        loadedAt = eng->clock().time();
-        driver = std::make_unique<sim::HuntDriver>(*eng);
-        driver->frames(5);
-        if (play) {
-            EXPECT_TRUE(driver->enterHunt()); // past the flight to the stand, then play on the briefing
-            driver->frames(10);
-        }
-        return *driver;
-    }
+    sim::HuntDriver& startLevel(int level, bool play = true) { return startHunt(level, play); }
     // Steps frames until `seconds` of game time have passed since the scene was loaded.
     void untilSceneTime(double seconds) {
         while (eng->clock().time() - loadedAt < seconds) driver->frames(1);
@@ -79,14 +35,6 @@ protected:
                 out.push_back(o);
         return out;
     }
-
-    std::filesystem::path folder;
-    std::unique_ptr<PrefStore> prefs = makeMemoryPrefStore();
-    std::unique_ptr<Engine> eng;
-    RecordingAudioBackend* audio = nullptr;
-    std::unique_ptr<RecordingServices> services;
-    std::unique_ptr<sim::HuntDriver> driver;
-    double loadedAt = 0;
 };
 
 TEST_F(LivingGroundsTest, ForestRainComesAtTenSecondsAndClearsAtThirty) {

@@ -1,66 +1,20 @@
 // The lodge, reached from the menu and played through input: the gallery's reticle and FIRE,
 // bullet time, the thermal scope, hiding the controls, and the way back to the menu.
-#include <gtest/gtest.h>
+#include "HuntFixture.h"
 
-#include <filesystem>
-
-#include "support/TestFolder.h"
 #include <unistd.h>
 
-#include "content/Scenes.h"
-#include "engine/audio/Audio.h"
-#include "engine/audio/RecordingAudioBackend.h"
-#include "engine/core/Engine.h"
-#include "engine/prefs/PrefStore.h"
 #include "engine/render/Camera.h"
-#include "engine/services/RecordingServices.h"
-#include "engine/services/Services.h"
 #include "engine/ui/UiSystem.h"
 #include "game/animals/IdleDeerDamage.h"
-#include "game/state/GameManager.h"
-#include "game/state/GameReset.h"
-#include "game/state/SavedKeys.h"
-#include "tools/sim/HuntDriver.h"
 
 using namespace engine;
 
 namespace {
 
-class LodgeTest : public ::testing::Test {
+class LodgeTest : public e2e::HuntFixture {
 protected:
-    void SetUp() override {
-        game::resetProcess();
-        // One folder per test and process: other checkouts run the same tests at the same time.
-        folder = testing_support::testFolder("ws-lodge");
-        std::filesystem::create_directories(folder);
-        prefs->setInt(game::SavedKeys::FirstTime, 1);
-        eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 5, .prefs = prefs.get()});
-        eng->subsystem<AudioSystem>().emplaceBackend<RecordingAudioBackend>();
-        services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
-        ASSERT_TRUE(content::registerGame(*eng));
-        driver = std::make_unique<sim::HuntDriver>(*eng);
-    }
-    void TearDown() override {
-        driver.reset();
-        eng.reset();
-        testing_support::removeTestFolder(folder);
-        game::resetProcess();
-    }
-    bool waitForScene(std::string_view name, float seconds) {
-        for (float t = 0; t < seconds && eng->activeScene().name() != name; t += 1.0f / 60) driver->frames(1);
-        return eng->activeScene().name() == name;
-    }
-    GameObject* active(std::string_view name) {
-        for (GameObject* o : eng->activeScene().allObjects())
-            if (o->activeInHierarchy() && o->name() == name) return o;
-        return nullptr;
-    }
-
-    std::filesystem::path folder;
-    std::unique_ptr<PrefStore> prefs = makeMemoryPrefStore();
-    std::unique_ptr<Engine> eng;
-    std::unique_ptr<RecordingServices> services;
-    std::unique_ptr<sim::HuntDriver> driver;
+    LodgeTest() : HuntFixture({.folder = "ws-lodge", .randomSeed = 5}) {}
 };
 
 TEST_F(LodgeTest, FromTheMenuThroughTheGalleryAndBack) {

@@ -2,23 +2,13 @@
 // ground within its time, the shop's orbit camera, the level camera on the newest level's animal,
 // the garage buying and showing a vehicle, and the hunter picked in "main-styled" surviving Back
 // and Pick and sitting at the wheel in the hunt.
-#include <gtest/gtest.h>
+#include "HuntFixture.h"
 
-#include <filesystem>
-
-#include "support/TestFolder.h"
-
-#include "content/Scenes.h"
 #include "content/scenes/Garage.h"
 #include "content/scenes/HuntVehicle.h"
 #include "content/scenes/PickerScenes.h"
-#include "engine/core/Engine.h"
 #include "engine/input/Input.h"
-#include "engine/prefs/PrefStore.h"
 #include "engine/render/Camera.h"
-#include "engine/services/RecordingServices.h"
-#include "engine/services/Services.h"
-#include "engine/ui/Widgets.h"
 #include "game/driving/CamLerp.h"
 #include "game/driving/CamLerp1.h"
 #include "game/driving/SelectChar.h"
@@ -26,10 +16,6 @@
 #include "game/driving/CamLerpArray.h"
 #include "game/driving/CamRotate.h"
 #include "game/driving/SelectCharStyled.h"
-#include "game/state/GameManager.h"
-#include "game/state/GameReset.h"
-#include "game/state/SavedKeys.h"
-#include "tools/sim/HuntDriver.h"
 
 using namespace engine;
 
@@ -37,30 +23,11 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-class ShowcaseTest : public ::testing::Test {
+class ShowcaseTest : public e2e::HuntFixture {
 protected:
-    void SetUp() override {
-        game::resetProcess();
-        folder = testing_support::testFolder("ws-showcase");
-        std::filesystem::create_directories(folder);
-        prefs->setInt(game::SavedKeys::Privacy, 1);   // not a first start: no name panel
-        prefs->setInt(game::SavedKeys::FirstTime, 1); // nor a first hunt
-        eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 5, .prefs = prefs.get()});
-        services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
-        ASSERT_TRUE(content::registerGame(*eng));
-        driver = std::make_unique<sim::HuntDriver>(*eng);
-    }
-    void TearDown() override {
-        driver.reset();
-        eng.reset();
-        testing_support::removeTestFolder(folder);
-        game::resetProcess();
-    }
-    GameObject* active(std::string_view name) {
-        for (GameObject* o : eng->activeScene().allObjects())
-            if (o->activeInHierarchy() && o->name() == name) return o;
-        return nullptr;
-    }
+    // Not a first start (no name panel) nor a first hunt.
+    ShowcaseTest() : HuntFixture({.folder = "ws-showcase", .randomSeed = 5, .returningPlayer = true}) {}
+
     void openMenu() {
         ASSERT_TRUE(eng->loadScene("mainMenu", true));
         driver->frames(3);
@@ -81,11 +48,6 @@ protected:
         return "<none>";
     }
 
-    std::filesystem::path folder;
-    std::unique_ptr<PrefStore> prefs = makeMemoryPrefStore();
-    std::unique_ptr<Engine> eng;
-    std::unique_ptr<RecordingServices> services;
-    std::unique_ptr<sim::HuntDriver> driver;
 };
 
 TEST_F(ShowcaseTest, TheMenuCameraReachesEachViewpointWithinItsTime) {

@@ -1,31 +1,15 @@
 // What comes before and around the hunts, played through input with a fixed frame time: level 1
 // from the menu with its preview and typed briefing, the tutorial from a fresh store, the
 // preview of level 8, the snow's plain countdown, and the "How to hunt" slide show.
-#include <gtest/gtest.h>
+#include "HuntFixture.h"
 
-#include <filesystem>
-
-#include "support/TestFolder.h"
-
-#include "content/Scenes.h"
-#include "engine/audio/Audio.h"
-#include "engine/audio/RecordingAudioBackend.h"
-#include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCodes.h"
-#include "engine/prefs/PrefStore.h"
-#include "engine/services/RecordingServices.h"
-#include "engine/services/Services.h"
-#include "engine/ui/Widgets.h"
 #include "game/hunt/Countdown.h"
 #include "game/hunt/TimerHandling.h"
 #include "game/hunt/gameHandler.h"
-#include "game/state/GameManager.h"
-#include "game/state/GameReset.h"
-#include "game/state/SavedKeys.h"
 #include "game/story/SlideManager.h"
 #include "game/story/TUTORIALCONTROLLER.h"
-#include "tools/sim/HuntDriver.h"
 
 using namespace engine;
 
@@ -33,34 +17,16 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-class StoryRoadTest : public ::testing::Test {
+class StoryRoadTest : public e2e::HuntFixture {
 protected:
-    void SetUp() override {
-        game::resetProcess();
-        folder = testing_support::testFolder("ws-story");
-        std::filesystem::create_directories(folder);
-        eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 9, .prefs = prefs.get()});
-        audio = &eng->subsystem<AudioSystem>().emplaceBackend<RecordingAudioBackend>();
-        services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
-        ASSERT_TRUE(content::registerGame(*eng));
-        driver = std::make_unique<sim::HuntDriver>(*eng);
-    }
-    void TearDown() override {
-        driver.reset();
-        eng.reset();
-        testing_support::removeTestFolder(folder);
-        game::resetProcess();
-    }
+    // A fresh store; returningPlayer() below makes it one of a player who has hunted.
+    StoryRoadTest() : HuntFixture({.folder = "ws-story", .randomSeed = 9, .huntedBefore = false}) {}
+
     // A player who has hunted before: no privacy or name panel on the way.
     void returningPlayer(int unlocked) {
         prefs->setInt(game::SavedKeys::FirstTime, 1);
         prefs->setInt(game::SavedKeys::Privacy, 1);
         prefs->setInt(game::SavedKeys::LevelUnlock, unlocked);
-    }
-    GameObject* active(std::string_view name) {
-        for (GameObject* o : eng->activeScene().allObjects())
-            if (o->activeInHierarchy() && o->name() == name) return o;
-        return nullptr;
     }
     GameObject* any(std::string_view name) {
         for (GameObject* o : eng->activeScene().allObjects())
@@ -72,13 +38,7 @@ protected:
         auto* l = o ? o->getComponent<Label>() : nullptr;
         return l ? l->text() : "<none>";
     }
-    bool waitForScene(std::string_view name) {
-        for (int i = 0; i < 1200; ++i) {
-            if (eng->activeScene().name() == name) return true;
-            driver->frames(1);
-        }
-        return false;
-    }
+    bool waitForScene(std::string_view name) { return HuntFixture::waitForScene(name, 20); }
     void openHunt(const char* scene, int level) {
         game::GameManager::Instance().CurrentLevelNumber = level;
         ASSERT_TRUE(eng->loadScene(scene, true));
@@ -89,13 +49,6 @@ protected:
         for (const AnalyticsEvent& e : services->analytics.events()) n += e.group == "F_L_";
         return n;
     }
-
-    std::filesystem::path folder;
-    std::unique_ptr<PrefStore> prefs = makeMemoryPrefStore();
-    std::unique_ptr<Engine> eng;
-    RecordingAudioBackend* audio = nullptr;
-    std::unique_ptr<RecordingServices> services;
-    std::unique_ptr<sim::HuntDriver> driver;
 };
 
 TEST_F(StoryRoadTest, LevelOneFromTheMenuPreviewsThenBriefsThenHunts) {

@@ -1,52 +1,23 @@
 // Touch is the phones' only input: two thumbs at once (one aiming, one on the fire button), and
 // screens from a wide phone to a squarer tablet. Played on the real "DemoScene" through the
 // engine's input model with a fixed frame time.
-#include <gtest/gtest.h>
+#include "HuntFixture.h"
 
 #include <cmath>
-#include <filesystem>
 
-#include "support/TestFolder.h"
-
-#include "content/Scenes.h"
-#include "engine/audio/Audio.h"
-#include "engine/audio/RecordingAudioBackend.h"
-#include "engine/core/Engine.h"
 #include "engine/input/Input.h"
-#include "engine/prefs/PrefStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderWorld.h"
-#include "engine/services/RecordingServices.h"
-#include "engine/services/Services.h"
 #include "engine/ui/Layout.h"
-#include "engine/ui/Widgets.h"
 #include "game/shooting/PlayerLook.h"
-#include "game/state/GameManager.h"
-#include "game/state/GameReset.h"
-#include "game/state/SavedKeys.h"
-#include "tools/sim/HuntDriver.h"
 
 using namespace engine;
 
 namespace {
 
-class TouchTest : public ::testing::Test {
+class TouchTest : public e2e::HuntFixture {
 protected:
-    void SetUp() override {
-        game::resetProcess();
-        folder = testing_support::testFolder("ws-touch");
-        std::filesystem::create_directories(folder);
-        prefs->setInt(game::SavedKeys::FirstTime, 1);
-        eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 3, .prefs = prefs.get()});
-        eng->subsystem<AudioSystem>().emplaceBackend<RecordingAudioBackend>();
-        services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
-        ASSERT_TRUE(content::registerGame(*eng));
-    }
-    void TearDown() override {
-        eng.reset();
-        testing_support::removeTestFolder(folder);
-        game::resetProcess();
-    }
+    TouchTest() : HuntFixture({.folder = "ws-touch", .randomSeed = 3}) {}
 
     void setScreen(Vec2 size) {
         eng->subsystem<Input>().setScreenSize(size);
@@ -54,11 +25,7 @@ protected:
     }
     sim::HuntDriver& startLevel(int level, Vec2 screen = {1280, 720}) {
         setScreen(screen);
-        game::GameManager::Instance().CurrentLevelNumber = level;
-        prefs->setInt(game::SavedKeys::LevelUnlock, std::max(level, prefs->getInt(game::SavedKeys::LevelUnlock)));
-        EXPECT_TRUE(eng->loadScene("DemoScene", true));
-        driver = std::make_unique<sim::HuntDriver>(*eng, sim::DriverSettings{.screen = screen});
-        driver->frames(5);
+        startHunt(level, false, sim::DriverSettings{.screen = screen});
         EXPECT_TRUE(driver->enterHunt()); // past the flight to the stand (and a preview) to play
         // Past the briefing and anything else that stands before play, as a player taps.
         for (int i = 0; i < 10 && !active("FireButton"); ++i) {
@@ -68,23 +35,12 @@ protected:
         driver->frames(10);
         return *driver;
     }
-    GameObject* active(std::string_view name) {
-        for (GameObject* o : eng->activeScene().allObjects())
-            if (o->activeInHierarchy() && o->name() == name) return o;
-        return nullptr;
-    }
     float viewYaw() {
         Camera* cam = driver->viewCamera();
         if (!cam) return 0;
         const Vec3 f = cam->transform().forward();
         return std::atan2(f.x, f.z) * 57.2957795f;
     }
-
-    std::filesystem::path folder;
-    std::unique_ptr<PrefStore> prefs = makeMemoryPrefStore();
-    std::unique_ptr<Engine> eng;
-    std::unique_ptr<RecordingServices> services;
-    std::unique_ptr<sim::HuntDriver> driver;
 };
 
 // One thumb drags to aim while the other taps fire: the shot goes off and the view keeps

@@ -1,0 +1,148 @@
+#pragma once
+// The set-up every end-to-end test of the game shares: a clean process, a test folder of its own, a
+// memory preference store, the engine with a seeded random source, recorded audio and outside
+// services, the game's scenes registered, and a driver that plays through the input path. A test
+// says how it differs (folder prefix, seed, what the store holds) in a HuntFixtureDesc.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/TestFolder.h"
+
+#include "content/Scenes.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/RecordingAudioBackend.h"
+#include "engine/core/Engine.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/services/RecordingServices.h"
+#include "engine/services/Services.h"
+#include "engine/ui/Widgets.h"
+#include "game/state/GameManager.h"
+#include "game/state/GameReset.h"
+#include "game/state/SavedKeys.h"
+#include "tools/sim/HuntDriver.h"
+
+namespace e2e {
+
+struct HuntFixtureDesc {
+    const char* folder = "ws-e2e"; // prefix of the test's own temporary folder
+    uint64_t randomSeed = 3;
+    bool huntedBefore = true;      // "FirstTime" saved: no first-hunt tutorial on the way
+    bool returningPlayer = false;  // "Privacy" saved too: no privacy or name panel in the menu
+    bool recordingServices = true; // false: the test installs its own in installServices()
+};
+
+class HuntFixture : public ::testing::Test {
+protected:
+    explicit HuntFixture(HuntFixtureDesc desc = {}) : m_desc(desc) {}
+
+    void SetUp() override {
+        game::resetProcess();
+        folder = testing_support::testFolder(m_desc.folder);
+        testing_support::removeTestFolder(folder);
+        std::filesystem::create_directories(folder);
+        if (m_desc.huntedBefore) prefs->setInt(game::SavedKeys::FirstTime, 1);
+        if (m_desc.returningPlayer) prefs->setInt(game::SavedKeys::Privacy, 1);
+        prepareStore(*prefs);
+        eng = std::make_unique<engine::Engine>(
+            engine::EngineDesc{.dataFolder = folder, .randomSeed = m_desc.randomSeed, .prefs = prefs.get()});
+        audio = &eng->subsystem<engine::AudioSystem>().emplaceBackend<engine::RecordingAudioBackend>();
+        if (m_desc.recordingServices)
+            services = std::make_unique<engine::RecordingServices>(eng->subsystem<engine::Services>().installRecordingFakes());
+        installServices(eng->subsystem<engine::Services>());
+        ASSERT_TRUE(content::registerGame(*eng));
+        driver = std::make_unique<sim::HuntDriver>(*eng);
+    }
+    void TearDown() override {
+        driver.reset();
+        eng.reset();
+        testing_support::removeTestFolder(folder);
+        game::resetProcess();
+    }
+
+    // Hooks for what a test's store or services hold beyond the description, before the game is
+    // registered.
+    virtual void prepareStore(engine::PrefStore&) {}
+    virtual void installServices(engine::Services&) {}
+
+    // The hunt scene of the level's ground.
+    static const char* huntScene(int level) { return level <= 20 ? "DemoScene" : level <= 40 ? "DemoScene 1" : "DemoScene 2"; }
+
+    // Loads the level's hunt (unlocked up to it) with a fresh driver, and with `enter` goes in past
+    // the flight to the stand and a preview and presses play on the briefing, as a player does.
+    sim::HuntDriver& startHunt(int level, bool enter = true, sim::DriverSettings settings = {}) {
+        game::GameManager::Instance().CurrentLevelNumber = level;
+        prefs->setInt(game::SavedKeys::LevelUnlock, std::max(level, prefs->getInt(game::SavedKeys::LevelUnlock)));
+        EXPECT_TRUE(eng->loadScene(huntScene(level), true));
+        loadedAt = eng->clock().time();
+        driver = std::make_unique<sim::HuntDriver>(*eng, settings);
+        driver->frames(5);
+        if (enter) {
+            EXPECT_TRUE(driver->enterHunt());
+            driver->frames(10);
+        }
+        return *driver;
+    }
+
+    // Animal `index` of the level's group in the running hunt.
+    engine::GameObject* animal(int level, int index) {
+        engine::GameObject* group = eng->activeScene().find("Levels/Level" + std::to_string(level));
+        if (!group || index >= group->transform().childCount()) return nullptr;
+        return &group->child(index)->gameObject();
+    }
+    // Where a part of the object is, asked afresh each time (for HuntDriver::aim); nothing once the
+    // object or the part is gone.
+    static std::function<std::optional<engine::Vec3>()> partOf(engine::GameObject* object, const char* path) {
+        engine::Ref<engine::GameObject> ref(object);
+        return [ref, path]() -> std::optional<engine::Vec3> {
+            if (!ref) return std::nullopt;
+            engine::Transform* t = ref->transform().find(path);
+            return t ? std::optional<engine::Vec3>(t->position()) : std::nullopt;
+        };
+    }
+
+    // The first object of this name that is active in the running scene.
+    engine::GameObject* active(std::string_view name) {
+        for (engine::GameObject* o : eng->activeScene().allObjects())
+            if (!o->isDestroyed() && o->activeInHierarchy() && o->name() == name) return o;
+        return nullptr;
+    }
+    // The same, also among the objects that outlive scene loads (ad screens, the loading screen).
+    engine::GameObject* activeAnywhere(std::string_view name) {
+        for (engine::Scene* s : {&eng->activeScene(), &eng->persistentScene()})
+            for (engine::GameObject* o : s->allObjects())
+                if (!o->isDestroyed() && o->activeInHierarchy() && o->name() == name) return o;
+        return nullptr;
+    }
+    // The text of the first label of this name in the running scene, shown or not.
+    std::string label(std::string_view name) {
+        for (engine::GameObject* o : eng->activeScene().allObjects())
+            if (o->name() == name)
+                if (auto* l = o->getComponent<engine::Label>()) return l->text();
+        return "<none>";
+    }
+    // Steps frames (as a player waits on the loading screen) until the scene runs.
+    bool waitForScene(std::string_view name, float seconds = 20) {
+        for (float t = 0; t < seconds && eng->activeScene().name() != name; t += 1.0f / 60) driver->frames(1);
+        return eng->activeScene().name() == name;
+    }
+
+    std::filesystem::path folder;
+    std::unique_ptr<engine::PrefStore> prefs = engine::makeMemoryPrefStore();
+    std::unique_ptr<engine::Engine> eng;
+    engine::RecordingAudioBackend* audio = nullptr;
+    std::unique_ptr<engine::RecordingServices> services;
+    std::unique_ptr<sim::HuntDriver> driver;
+    double loadedAt = 0; // game time when startHunt loaded the scene
+
+private:
+    HuntFixtureDesc m_desc;
+};
+
+} // namespace e2e
