@@ -77,6 +77,11 @@ void AnimatedComponent::collectEvents(const AnimationClip& clip, float from, flo
 
 void AnimatedComponent::runEvents() {
     if (m_pendingEvents.empty()) return;
+    // Clip events run game code: what it moves is not a pose.
+    Transform::setAnimationWrites(false);
+    struct Resume {
+        ~Resume() { Transform::setAnimationWrites(true); }
+    } resume;
     std::vector<std::string> events;
     events.swap(m_pendingEvents);
     for (const std::string& op : events) {
@@ -128,6 +133,10 @@ void AnimationSystem::onPhase(FramePhase phase, float seconds) {
     if (phase != FramePhase::Animate) return;
     m_inPass = true;
     m_counts = {};
+    Transform::setAnimationWrites(true);
+    struct Done {
+        ~Done() { Transform::setAnimationWrites(false); }
+    } done;
     DetailLevels* detail = m_engine.findSubsystem<DetailLevels>();
     size_t gone = 0;
     // Players that wake during the pass (an event that builds an object) wait in m_joined, so the

@@ -32,6 +32,7 @@ std::array<std::string, kLayerCount>& layerNames() {
     return names;
 }
 uint64_t g_transformStamp = 1;
+bool g_animationWrites = false;
 } // namespace
 
 int layerFromName(std::string_view name) {
@@ -67,8 +68,11 @@ uint32_t layerMask(std::initializer_list<std::string_view> names) {
 
 // ---- 2. Transform ------------------------------------------------------------------------------
 
+void Transform::setAnimationWrites(bool on) { g_animationWrites = on; }
+
 void Transform::touch() {
     m_stamp = ++g_transformStamp;
+    if (!g_animationWrites) m_scriptedStamp = m_stamp;
     reportWatches();
     if (m_stale) return; // the descendants are stale already
     m_stale = true;

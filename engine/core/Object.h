@@ -127,6 +127,13 @@ public:
     // The newest stamp handed out to any transform: unchanged means nothing moved anywhere.
     static uint64_t latestChangeStamp();
 
+    // The stamp of this transform's last change made outside an animation pass (0: none). A
+    // system that knows animated poses stay near their rest (physics' lazy hit zones) can tell
+    // them from moves made by game code.
+    uint64_t lastScriptedChange() const { return m_scriptedStamp; }
+    // Set by the animation system while it writes poses (not while clip events run game code).
+    static void setAnimationWrites(bool on);
+
     // Watches (see TransformWatch). Adding reports the watch at once: its system has not seen
     // this pose yet.
     void addWatch(TransformWatch& watch);
@@ -151,6 +158,7 @@ private:
     Quat m_localRotation{1, 0, 0, 0};
     Vec3 m_localScale{1};
     uint64_t m_stamp = 1;
+    uint64_t m_scriptedStamp = 1;
     TransformWatch* m_watches = nullptr;
     // The world pose, valid while !m_stale. Stale implies every descendant is stale too, so a
     // change stops pushing down at the first stale descendant.

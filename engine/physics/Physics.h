@@ -415,7 +415,9 @@ public:
     bool layersCollide(int layerA, int layerB) const;
 
     // Picks up every transform that changed now (only those are visited). Queries and steps do
-    // this themselves.
+    // this themselves. A collider on an animated part of a kinematic body with other colliders (a
+    // hit zone of an animal) is synced lazily: before any ray reaches its body, or within a few
+    // fixed steps of its move for contacts and triggers; this call syncs those too.
     void syncTransforms();
 
     // Counts, for tests and diagnostics: live colliders (wheels included) and live bodies.
@@ -427,6 +429,7 @@ public:
         uint64_t collidersVisited = 0;  // colliders whose transform (or an ancestor) was reported moved
         uint64_t bodiesVisited = 0;
         uint64_t compoundsRebuilt = 0;  // bodies whose compound shape was built anew
+        uint64_t collidersDeferred = 0; // moves of hit zones on animated parts put off until asked for
     };
     const SyncCounts& syncCounts() const;
 

@@ -77,6 +77,10 @@ struct ColliderSlot {
     TransformWatch watch;  // reports moves of the collider's transform
     uint64_t stamp = 0;    // its change stamp last seen; 0 forces a sync
     int compoundIndex = -1; // the child index in its body's compound, while placed there
+    // A hit zone on an animated part of a kinematic body waits here after a move, until a ray
+    // reaches its body, its time is up or a sync is asked for (see PhysicsSync.cpp).
+    int deferredIndex = -1;  // in the world's list of waiting colliders, -1 while not waiting
+    uint64_t deferredStep = 0; // the fixed step it began to wait at
 
     // Wheels.
     int wheelIndex = -1;
@@ -116,6 +120,9 @@ struct BodySlot {
     bool childMoved = false;   // a compound child moved: refresh the compound's box
     TransformWatch watch;      // reports moves of the body's transform
     int workIndex = -1;        // on the world's list of bodies with work at the next sync
+    bool defersChildren = false; // kinematic, of several shapes, no wheels: its children's moves may wait
+    const Transform* transform = nullptr; // the body's transform, as of the last compound build
+    int deferredChildren = 0;    // children waiting now
 
     std::unique_ptr<btRaycastVehicle> vehicle;
     std::unique_ptr<btVehicleRaycaster> raycaster;
@@ -158,6 +165,17 @@ public:
     // Sync: visits only what moved (or changed) since the last sync; free when nothing did.
     void syncIfChanged();
     void syncAll();
+    // Waiting hit zones: of one body (before a ray tests it; false when its compound must be
+    // built anew first), those whose time is up (before a step), or all.
+    bool flushDeferred(BodySlot& body, bool inQuery);
+    void flushDueDeferred();
+    void flushAllDeferred();
+    // Everything, waiting zones too: what syncTransforms() does.
+    void fullSync() {
+        syncIfChanged();
+        flushAllDeferred();
+        syncIfChanged();
+    }
 
     // Queries.
     bool raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask, RaycastHit& hit, QueryTriggers triggers);
@@ -220,6 +238,10 @@ private:
     // Resizes a compound child's box to a new scale in place; false when it must be rebuilt.
     bool rescaleShape(ColliderSlot& slot, const Pose& pose);
     void syncCollider(ColliderSlot& slot, uint64_t stamp);
+    bool mayDefer(const ColliderSlot& slot) const;
+    void defer(ColliderSlot& slot);
+    void undefer(ColliderSlot& slot);
+    void flushOne(ColliderSlot& slot);
     void queueResolve(ColliderSlot& slot) {
         slot.needsResolve = true;
         if (slot.queueIndex >= 0) return;
@@ -282,6 +304,10 @@ private:
     std::vector<TransformWatch*> m_takenWatches; // scratch of the sync
     std::vector<BodySlot*> m_bodyWork;
     std::vector<BodySlot*> m_takenWork;
+    // Waiting hit zones, oldest first from m_deferredHead; nulls are ones flushed meanwhile.
+    std::vector<ColliderSlot*> m_deferred;
+    size_t m_deferredHead = 0;
+    uint64_t m_stepCount = 0;
     PhysicsWorld::SyncCounts m_counts;
 
     uint32_t m_layerMasks[kLayerCount];

@@ -8,6 +8,7 @@ namespace engine::physics_internal {
 
 void WorldImpl::fixedStep(float seconds) {
     deliverEvents(); // leave events from between frames go before the step
+    flushDueDeferred();
     syncIfChanged();
     for (BodySlot* b : m_bodies) {
         if (b->vehicle) applyWheelInputs(*b, seconds);

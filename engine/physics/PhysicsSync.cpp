@@ -11,6 +11,15 @@
 // vehicle must be redone wait on a list of their own. The change stamp of each transform, read
 // when its watch is taken, tells a real move from a write the world made itself (the write-back of
 // dynamic bodies).
+//
+// Lazy hit zones. The colliders on the animated parts of a kinematic body of several shapes (an
+// animal's hit zones) are needed exactly only by rays; when only the body (or what carries it)
+// and the animation moved them, their moves wait on a list instead of being synced at every step.
+// A ray syncs the waiting zones of each body whose box it reaches before it tests that body, so
+// every shot meets the pose as it is drawn; contacts and triggers see them within kDeferSteps
+// fixed steps of a move; syncTransforms() syncs them all. The box of such a body is grown by a
+// margin (half its size, at least 0.5 m) within which animated parts stay while their zones wait;
+// a part that game code moves is synced at once, wherever it goes.
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +31,7 @@ namespace engine::physics_internal {
 
 namespace {
 constexpr int kOptimizeAfter = 256; // insertions between broadphase rebuilds
+constexpr uint64_t kDeferSteps = 6;  // fixed steps a hit zone's move may wait for contacts and triggers
 
 template <class T> void eraseValue(std::vector<T*>& list, T* value) {
     list.erase(std::remove(list.begin(), list.end(), value), list.end());
@@ -105,6 +115,7 @@ void WorldImpl::resolveMembership(ColliderSlot& slot) {
 }
 
 void WorldImpl::detachFromBody(ColliderSlot& slot) {
+    undefer(slot);
     if (BodySlot* b = slot.body) {
         eraseValue(b->children, &slot);
         if (b->direct) {
@@ -245,6 +256,7 @@ void WorldImpl::rebuildCompound(BodySlot& body) {
     std::vector<Child> kids;
     kids.reserve(body.children.size());
     for (ColliderSlot* c : body.children) {
+        undefer(*c); // placed now
         const Pose cp = worldPose(c->collider->transform());
         c->pose = cp;
         c->stamp = c->collider->transform().changeStamp();
@@ -282,6 +294,15 @@ void WorldImpl::rebuildCompound(BodySlot& body) {
     // One collider at the centre of mass: the body uses its shape as it is, which keeps Bullet's
     // faster convex paths (and its swept, continuous detection) open to it.
     body.direct = kids.size() == 1 && sameTransform(body.compound->getChildTransform(0), btTransform::getIdentity());
+    body.defersChildren = rb.isKinematic() && !body.direct && body.wheels.empty() && kids.size() > 1;
+    body.transform = &t;
+    if (body.defersChildren) {
+        // Room for the parts to move in while their zones wait: half the body's size, at least 0.5 m.
+        btVector3 min, max;
+        body.compound->getAabb(btTransform::getIdentity(), min, max);
+        const btVector3 size = max - min;
+        body.compound->setMargin(std::max(0.5f, 0.5f * std::max({size.x(), size.y(), size.z()})));
+    }
     body.body->setCollisionShape(body.direct ? kids[0].slot->shape.get() : body.compound.get());
     applyBodySettings(body);
     body.body->setWorldTransform(frame);
@@ -360,6 +381,80 @@ void WorldImpl::syncCollider(ColliderSlot& slot, uint64_t stamp) {
     enterWorld(slot);
 }
 
+bool WorldImpl::mayDefer(const ColliderSlot& c) const {
+    const BodySlot* b = c.body;
+    if (!b || !b->defersChildren || b->compoundDirty || c.compoundIndex < 0 || !c.hasShape || c.shapeDirty ||
+        c.needsResolve || c.stamp == 0)
+        return false;
+    // Only the body itself (and what carries it) or the animation moved it since it was last
+    // synced: game code moving a part is synced at once, since it may take a zone anywhere.
+    for (const Transform* p = &c.collider->transform(); p != b->transform; p = p->parent())
+        if (!p || p->lastScriptedChange() > c.stamp) return false;
+    return true;
+}
+
+void WorldImpl::defer(ColliderSlot& c) {
+    c.deferredIndex = static_cast<int>(m_deferred.size());
+    c.deferredStep = m_stepCount;
+    m_deferred.push_back(&c);
+    ++c.body->deferredChildren;
+    ++m_counts.collidersDeferred;
+}
+
+void WorldImpl::undefer(ColliderSlot& c) {
+    if (c.deferredIndex < 0) return;
+    m_deferred[static_cast<size_t>(c.deferredIndex)] = nullptr;
+    c.deferredIndex = -1;
+    if (c.body) --c.body->deferredChildren;
+}
+
+void WorldImpl::flushOne(ColliderSlot& c) {
+    undefer(c);
+    ++m_counts.collidersVisited;
+    const uint64_t stamp = c.collider->transform().changeStamp();
+    if (stamp != c.stamp) syncCollider(c, stamp);
+}
+
+bool WorldImpl::flushDeferred(BodySlot& body, bool inQuery) {
+    // Inside a ray's walk of the broadphase nothing may enter or leave it: a zone moved to another
+    // parent (which may change what it belongs to) waits for a full sync instead.
+    thread_local std::vector<ColliderSlot*> waiting;
+    waiting.clear();
+    for (ColliderSlot* c : body.children)
+        if (c->deferredIndex >= 0) {
+            if (inQuery && c->collider->transform().parent() != c->resolvedParent) return false;
+            waiting.push_back(c);
+        }
+    for (ColliderSlot* c : waiting) flushOne(*c);
+    return !body.compoundDirty;
+}
+
+void WorldImpl::flushDueDeferred() {
+    ++m_stepCount;
+    while (m_deferredHead < m_deferred.size()) {
+        ColliderSlot* c = m_deferred[m_deferredHead];
+        if (c && c->deferredStep + kDeferSteps > m_stepCount) break;
+        ++m_deferredHead;
+        if (c) flushOne(*c);
+    }
+    if (m_deferredHead == m_deferred.size()) {
+        m_deferred.clear();
+        m_deferredHead = 0;
+    } else if (m_deferredHead > 256 && m_deferredHead * 2 > m_deferred.size()) {
+        m_deferred.erase(m_deferred.begin(), m_deferred.begin() + static_cast<std::ptrdiff_t>(m_deferredHead));
+        m_deferredHead = 0;
+        for (size_t i = 0; i < m_deferred.size(); ++i)
+            if (m_deferred[i]) m_deferred[i]->deferredIndex = static_cast<int>(i);
+    }
+}
+
+void WorldImpl::flushAllDeferred() {
+    for (size_t i = m_deferredHead; i < m_deferred.size(); ++i)
+        if (ColliderSlot* c = m_deferred[i]) flushOne(*c);
+    m_deferred.clear();
+    m_deferredHead = 0;
+}
+
 void WorldImpl::syncAll() {
     m_structureDirty = false;
     ++m_counts.syncs;
@@ -392,6 +487,12 @@ void WorldImpl::syncAll() {
             if (!w) continue;
             w->index = -1;
             ColliderSlot& c = *static_cast<ColliderSlot*>(w->owner);
+            // A waiting zone stays unread until it is flushed; a zone that may wait starts to.
+            if (c.deferredIndex >= 0) continue;
+            if (mayDefer(c)) {
+                defer(c);
+                continue;
+            }
             ++m_counts.collidersVisited;
             const uint64_t stamp = c.collider->transform().changeStamp();
             if (stamp != c.stamp) syncCollider(c, stamp);

@@ -413,7 +413,7 @@ bool PhysicsWorld::layersCollide(int layerA, int layerB) const {
     return m_impl->layersCollide(layerA, layerB);
 }
 
-void PhysicsWorld::syncTransforms() { m_impl->syncIfChanged(); }
+void PhysicsWorld::syncTransforms() { m_impl->fullSync(); }
 
 int PhysicsWorld::colliderCount() const { return m_impl->colliderCount(); }
 int PhysicsWorld::bodyCount() const { return m_impl->bodyCount(); }

@@ -226,8 +226,8 @@ private:
 // Walks Bullet's broadphase tree along the ray; the order of the colliders is the tree's.
 class RayQuery final : public btBroadphaseRayCallback {
 public:
-    RayQuery(const btVector3& from, const btVector3& to, QueryFilter filter, HitSink& sink)
-        : m_from(from), m_to(to), m_filter(filter), m_sink(sink) {
+    RayQuery(WorldImpl& world, const btVector3& from, const btVector3& to, QueryFilter filter, HitSink& sink)
+        : m_world(world), m_from(from), m_to(to), m_filter(filter), m_sink(sink) {
         const btVector3 dir = unit(to - from);
         for (int i = 0; i < 3; ++i) {
             m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
@@ -245,6 +245,12 @@ public:
             return true;
         }
         if (shape.isCompound()) {
+            // Hit zones waiting to be synced are synced before the body is tested; one that needs
+            // its body rebuilt sends the whole query round again after a full sync.
+            if (o->getUserIndex() == kBodyObject) {
+                auto* body = static_cast<BodySlot*>(o->getUserPointer());
+                if (body->deferredChildren > 0 && !m_world.flushDeferred(*body, true)) needsFullSync = true;
+            }
             // A body's shapes, in the body's order (they are all primitives).
             const auto& compound = static_cast<const btCompoundShape&>(shape);
             for (int i = 0; i < compound.getNumChildShapes(); ++i) {
@@ -261,6 +267,8 @@ public:
         return true;
     }
 
+    bool needsFullSync = false;
+
 private:
     void test(ColliderSlot* s, const btCollisionShape& shape, const btTransform& frame) {
         if (!s || !m_filter.accepts(*s)) return;
@@ -271,6 +279,7 @@ private:
         if (rayPrimitive(shape, f, d, t, n) && t > 0 && t < m_sink.limit()) m_sink.add(s, t, unit(frame.getBasis() * n));
     }
 
+    WorldImpl& m_world;
     btVector3 m_from, m_to;
     QueryFilter m_filter;
     HitSink& m_sink;
@@ -338,8 +347,13 @@ bool WorldImpl::raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t
     RaySegment ray;
     if (!prepareRay(*m_world, origin, direction, maxDistance, m_loggedBadRay, ray)) return false;
     NearestSink nearest;
-    RayQuery query(ray.from, ray.to, {mask, triggers == QueryTriggers::Collide}, nearest);
-    m_broadphase->rayTest(ray.from, ray.to, query);
+    for (int round = 0; round < 2; ++round) {
+        nearest = NearestSink{};
+        RayQuery query(*this, ray.from, ray.to, {mask, triggers == QueryTriggers::Collide}, nearest);
+        m_broadphase->rayTest(ray.from, ray.to, query);
+        if (!query.needsFullSync) break;
+        fullSync();
+    }
     if (!nearest.slot) return false;
     const btScalar f = nearest.fraction;
     hit.collider = nearest.slot->collider;
@@ -359,8 +373,13 @@ size_t WorldImpl::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, uin
     std::vector<RawHit>& raw = t_rawHits;
     raw.clear();
     AllSink all(raw);
-    RayQuery query(ray.from, ray.to, {mask, triggers == QueryTriggers::Collide}, all);
-    m_broadphase->rayTest(ray.from, ray.to, query);
+    for (int round = 0; round < 2; ++round) {
+        raw.clear();
+        RayQuery query(*this, ray.from, ray.to, {mask, triggers == QueryTriggers::Collide}, all);
+        m_broadphase->rayTest(ray.from, ray.to, query);
+        if (!query.needsFullSync) break;
+        fullSync();
+    }
     // The tree yields colliders in its own order; a shot must meet the nearest animal first. The
     // colliders of one body stay together in the body's order (hit zones nested inside one another
     // resolve as the body lists them), at the distance of the body's nearest hit. Ties keep the

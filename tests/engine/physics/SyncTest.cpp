@@ -66,6 +66,44 @@ TEST_F(SyncTest, ASyncVisitsOnlyWhatMovedAndARayStillSeesItAtOnce) {
     EXPECT_NEAR(hit.distance, 21 + 0.5f - 0.2f, 1e-3f);
 }
 
+// Zones moved only by animation wait until a ray reaches their body (it then meets them where the
+// parts are drawn), or for a few steps; the rest of the herd is not visited by that ray.
+TEST_F(SyncTest, AnimatedZonesWaitUntilARayReachesTheirBody) {
+    std::vector<Animal> herd;
+    for (int i = 0; i < 20; ++i) herd.push_back(animal("A" + std::to_string(i), {5 + float(i) * 5, 0, 20}));
+    frames(2);
+    const PhysicsWorld::SyncCounts before = counts();
+    auto pose = [&](int frame) {
+        Transform::setAnimationWrites(true);
+        for (Animal& a : herd) a.part->transform().setLocalPosition({0, 1 + 0.3f * std::sin(0.7f * float(frame)), 0});
+        Transform::setAnimationWrites(false);
+    };
+    for (int frame = 0; frame < 3; ++frame) {
+        pose(frame);
+        frames(1);
+    }
+    pose(3);
+    const PhysicsWorld::SyncCounts posed = counts();
+    EXPECT_GE(posed.collidersDeferred - before.collidersDeferred, 20u);
+    EXPECT_LE(posed.collidersVisited - before.collidersVisited, 20u) << "the zones were not synced at every step";
+
+    // A shot along the ray through one animal's zone meets it where its part is now.
+    Animal& target = herd[7];
+    const Vec3 zoneAt = target.zone->transform().position();
+    RaycastHit hit;
+    ASSERT_TRUE(physics().raycast(Vec3(zoneAt.x, zoneAt.y, 0), kForward, 100, kAllLayers, hit));
+    EXPECT_EQ(hit.object, target.zone);
+    EXPECT_NEAR(hit.distance, zoneAt.z - 0.2f, 1e-3f);
+    EXPECT_LE(counts().collidersVisited - posed.collidersVisited, 2u) << "only the body the ray reached";
+
+    // Left alone, the waiting zones are synced within a few steps: then a ray has nothing to sync.
+    frames(12);
+    const uint64_t settled = counts().collidersVisited;
+    ASSERT_TRUE(physics().raycast(Vec3(herd[12].zone->transform().position().x, zoneAt.y, 0), kForward, 100, kAllLayers, hit));
+    EXPECT_EQ(hit.object, herd[12].zone);
+    EXPECT_EQ(counts().collidersVisited, settled);
+}
+
 // A breathing chest: the part's scale moves a little every frame. The zone's box follows the
 // scale exactly without its body's compound being built anew; a large change rebuilds it.
 TEST_F(SyncTest, AnAnimatedScaleResizesTheZoneInPlace) {
