@@ -5,9 +5,12 @@
 namespace content {
 
 engine::NavBakeSettings huntNavSettings() {
-    // Detail sampling stays at the default for now: coarser detail (24 cells, or polygon heights
-    // only) bakes several times faster, but changes where the snow hunt's pickup drive ends up.
-    return engine::NavBakeSettings{.cellSize = 1.0f, .cellHeight = 0.2f, .agentRadius = 0.6f};
+    // Coarse detail (a height sample every 24 cells): the navigation world puts every agent on the
+    // true ground below it, so the mesh surface need only be roughly right, and the fine detail
+    // build was most of the bake (and of the crowd's height lookups every frame). Polygon heights
+    // alone (0) would bake faster still, but paths across the snow ground's slopes then bend
+    // around the parked pickup instead of through it.
+    return engine::NavBakeSettings{.cellSize = 1.0f, .cellHeight = 0.2f, .agentRadius = 0.6f, .detailSampleDistance = 24};
 }
 
 void addHuntNavigationStep(engine::SceneBuild& build) {
