@@ -77,6 +77,59 @@ private:
 
 WheelCollider& wheelOf(const ColliderSlot& s) { return static_cast<WheelCollider&>(*s.collider); }
 
+// A braked wheel's contact slower than this along its heading (m/s) counts as standing still.
+constexpr float kStandstill = 0.05f;
+
+void holdStill(BodySlot& body, float seconds) {
+    // On real ground every wheel stands on its own facet, and the holds above, each in its own
+    // wheel's plane, leave some of the pull over; Bullet works out each tyre's impulse alone, from
+    // the same velocities, so its impulses over- and undershoot as well. A braked body on its
+    // parking brake therefore walked downhill: 3 mm/s where the snow drive parks, up to 3 cm/s on
+    // bumpier hillsides. While every braked grounded wheel stands still, the brakes and the grip hold the
+    // body as a whole in the mean plane of the ground under it: what is left of its motion over the
+    // ground is taken out, and so is what is left of the pull, each only as far as the brakes
+    // (along) and the grip (across) reach. It then moves only on its springs.
+    btRaycastVehicle& v = *body.vehicle;
+    btRigidBody& chassis = *body.body;
+    const float mass = body.rigidbody->mass();
+    btVector3 normal(0, 0, 0), forward(0, 0, 0);
+    float brakeHold = 0, gripHold = 0;
+    for (ColliderSlot* w : body.wheels) {
+        if (w->wheelIndex < 0 || !w->wheelGrounded) continue;
+        const btWheelInfo& info = v.getWheelInfo(w->wheelIndex);
+        normal += info.m_raycastInfo.m_contactNormalWS;
+        gripHold += wheelOf(*w).settings().friction * std::max(0.0f, static_cast<float>(info.m_wheelsSuspensionForce));
+        const float brakeForce = wheelOf(*w).brakeTorque() / info.m_wheelsRadius;
+        if (brakeForce <= 0) continue;
+        btVector3 heading = info.m_raycastInfo.m_contactNormalWS.cross(info.m_raycastInfo.m_wheelAxleWS);
+        if (heading.length2() < 1e-12f) continue;
+        heading.normalize();
+        const btVector3 at = info.m_raycastInfo.m_contactPointWS - chassis.getCenterOfMassPosition();
+        if (std::abs(chassis.getVelocityInLocalPoint(at).dot(heading)) >= kStandstill) return; // rolling or sliding
+        forward += heading;
+        brakeHold += brakeForce;
+    }
+    if (brakeHold <= 0 || normal.length2() < 1e-12f) return;
+    normal.normalize();
+    forward -= normal * forward.dot(normal);
+    if (forward.length2() < 1e-12f) return;
+    forward.normalize();
+    const btVector3 side = forward.cross(normal);
+
+    // The motion left over, at once.
+    const btVector3 velocity = chassis.getLinearVelocity();
+    const float stepAlong = brakeHold * seconds, stepAcross = gripHold * seconds;
+    chassis.applyCentralImpulse(forward * std::clamp(-velocity.dot(forward) * mass, -stepAlong, stepAlong) +
+                                side * std::clamp(-velocity.dot(side) * mass, -stepAcross, stepAcross));
+    // The pull left over for the step: gravity (added in the step) and the holds already applied,
+    // within what is left of the brakes' and the grip's reach (nothing where those holds used it up).
+    const btVector3 held = chassis.getTotalForce();
+    const btVector3 left = chassis.getGravity() * mass + held;
+    const float along = std::min(std::max(-left.dot(forward), -brakeHold - held.dot(forward)), brakeHold - held.dot(forward));
+    const float across = std::min(std::max(-left.dot(side), -gripHold - held.dot(side)), gripHold - held.dot(side));
+    chassis.applyCentralForce(forward * along + side * across);
+}
+
 } // namespace
 
 void WorldImpl::rebuildVehicle(BodySlot& body) {
@@ -176,8 +229,11 @@ void WorldImpl::applyWheelInputs(BodySlot& body, float seconds) {
             chassis.applyForce(forward * std::clamp(-share.dot(forward), -brakeForce, brakeForce), at);
         }
     }
-    if (body.inBulletWorld && chassis.getInvMass() > 0) v.updateVehicle(seconds);
+    if (!body.inBulletWorld || chassis.getInvMass() == 0) return;
+    v.updateVehicle(seconds);
+    holdStill(body, seconds);
 }
+
 
 void WorldImpl::readWheels(BodySlot& body, float seconds) {
     btRaycastVehicle& v = *body.vehicle;

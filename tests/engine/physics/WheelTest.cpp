@@ -183,6 +183,55 @@ INSTANTIATE_TEST_SUITE_P(Slopes, WheelParkTest,
                                            ParkCase{"diagonal", {8, 0, 8}}),
                          [](const auto& param) { return std::string(param.param.what); });
 
+// The same on uneven ground, where each wheel stands on a facet of its own: the game's pickup (its
+// centre of mass ahead of midway, on soft springs) parked at places all over a bumpy hillside of
+// slopes up to about 15 degrees, facing every way. It walked downhill a few centimetres in 5 s
+// (15 cm at the worst place) while the holds acted wheel by wheel only.
+TEST_F(WheelTest, ABrakedRearAxleHoldsAPickupOnBumpyGround) {
+    TerrainDesc ground{.size = {520, 520}, .resolution = 131, .heights = {}}; // 4 m cells
+    for (int z = 0; z < 131; ++z)
+        for (int x = 0; x < 131; ++x)
+            ground.heights.push_back(0.36f * z + 0.5f * std::sin(x * 0.7f) * std::cos(z * 0.45f) + 0.3f * std::sin(z * 1.3f + x * 0.2f));
+    Terrain& terrain = createTerrain(scene(), ground);
+    terrain.transform().setPosition({-260, 0, -260});
+    for (float x = -20; x <= 20; x += 10)
+        for (float z = -20; z <= 20; z += 10)
+            for (float yaw : {0.0f, 50.0f, 130.0f, 200.0f}) {
+                GameObject& root = object("Pickup", {x, terrain.sampleHeight({x, 0, z}) + 0.05f, z});
+                root.transform().setRotation(quatFromEulerDegrees({0, yaw, 0}));
+                box("Chassis", Vec3(0, 1.0f, 0), Vec3(1.9f, 1.0f, 5.2f), &root.transform());
+                auto& body = root.addComponent<Rigidbody>(RigidbodyDesc{.mass = 1500, .angularDrag = 0.5f});
+                body.setCenterOfMass(Vec3(0, 0.55f, 0.2f));
+                for (Vec3 at : {Vec3(0.85f, 0.665f, 1.6f), Vec3(-0.85f, 0.665f, 1.6f), Vec3(0.85f, 0.665f, -1.6f), Vec3(-0.85f, 0.665f, -1.6f)}) {
+                    GameObject& w = object("Wheel", at, &root.transform());
+                    auto& wheel = w.addComponent<WheelCollider>(WheelColliderDesc{
+                        .radius = 0.42f, .suspensionDistance = 0.35f, .suspensionSpring = 35000, .suspensionDamper = 4500, .friction = 1.6f});
+                    if (at.z < 0) wheel.setBrakeTorque(1000);
+                }
+                frames(150); // settles on its springs
+                const Vec3 parked = root.transform().position();
+                frames(250); // 5 s
+                EXPECT_LT(glm::length(root.transform().position() - parked), 0.015f) << "at " << x << ", " << z << " facing " << yaw;
+                root.destroy();
+                frames(1);
+            }
+}
+
+// The hold goes only as far as the brakes reach: too weak a brake on too steep a slope lets the
+// body slide on down.
+TEST_F(WheelTest, ABrakeTooWeakForTheSlopeLetsItSlide) {
+    const Quat tilt = quatFromEulerDegrees({25, 0, 0}); // downhill towards +z
+    GameObject& slope = box("Slope", tilt * Vec3(0, -0.5f, 0), Vec3(60, 1, 400));
+    slope.transform().setRotation(tilt);
+    Car c = car(Vec3(0), tilt);
+    for (WheelCollider* w : c.rear()) w->setBrakeTorque(200); // 1,100 N against a pull of 5,000 N
+    frames(150);
+    const Vec3 from = c.root->transform().position();
+    frames(100);
+    EXPECT_GT(c.forwardSpeed(), 1.0f);
+    EXPECT_GT(glm::length(c.root->transform().position() - from), 1.0f);
+}
+
 TEST_F(WheelTest, AKinematicChassisStaysWhereItIs) {
     floor();
     Car c = car();
@@ -220,3 +269,4 @@ TEST_F(WheelTest, AWheelWithoutABodyDoesNothingAndSaysSoOnce) {
 
 } // namespace
 } // namespace physics_test
+
