@@ -10,6 +10,7 @@
 #include "content/art/Effects.h"
 #include "content/scenes/Models.h"
 #include "content/scenes/Sounds.h"
+#include "content/scenes/DesktopUi.h" // focus ring and ways back
 #include "content/scenes/Widgets.h"
 #include "engine/anim/Anim.h"
 #include "engine/anim/ProceduralClips.h"
@@ -510,6 +511,8 @@ void buildLodgeScene(engine::SceneBuild& build) {
         // The loading screens cover everything.
         loading.transform().setSiblingIndex(root->childCount());
         door.transform().setSiblingIndex(root->childCount());
+        addFocusRing(scene);
+        addLodgeBackWays(scene);
     });
     build.step([&scene] {
         buildTrophy(scene, nullptr);

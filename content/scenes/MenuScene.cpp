@@ -264,8 +264,13 @@ void buildSettings(Scene& scene, Transform* root, game::GameMainMenu& menu) {
     quality.OffBtn = off;
     menuButton(scene, p, "EraseAll", anchoredAt({0.5f, 0.5f}, {130, 170}, {220, 70}), "ERASE ALL", callOp(menu, "deleteall"),
                palette::kWarning, 24);
-    menuButton(scene, p, "Back", anchoredAt({0.5f, 1}, {0, -60}, {240, 80}), "BACK", callOp(menu, "HideSettingPanel"));
+    // Back to the main panel (which closes the settings): closing only the settings left an empty
+    // backdrop with the header's BACK as the one way on.
+    menuButton(scene, p, "Back", anchoredAt({0.5f, 1}, {0, -60}, {240, 80}), "BACK", callOp(menu, "showMainMenuPanle"));
     buildPlayerSettings(scene, root, settings);
+    // The quality dialog is a modal: it goes over every button of the settings, the ones made
+    // after it too (its OK sat under the panel's BACK, which took the clicks meant for it).
+    dialog.transform().setSiblingIndex(p->childCount());
     settings.setActive(false);
 }
 
@@ -406,6 +411,7 @@ void buildMenuScene(engine::SceneBuild& build) {
         header.transform().setSiblingIndex(root->childCount());
         loading.transform().setSiblingIndex(root->childCount());
         addFocusRing(scene);
+        addMenuBackWays(scene);
         root->gameObject().addComponent<game::SoundMix>();
     });
 }

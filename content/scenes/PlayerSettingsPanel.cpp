@@ -1,7 +1,5 @@
 #include "content/scenes/PlayerSettingsPanel.h"
 
-#include <cctype>
-
 #include "game/menus/PlayButtonPressSound.h"
 #include "game/menus/PlayerSettingsMenu.h"
 #include "game/util/Scene.h"
@@ -24,32 +22,33 @@ void buildPlayerSettings(Scene& scene, Transform* root, GameObject& settingsPane
         .addComponent<game::PlayButtonPressSound>();
 
     label(scene, p, "Title", anchoredAt({0.5f, 0}, {0, 100}, {800, 50}), "CONTROLS AND DISPLAY", 36, palette::kGold);
+    // Two columns of rows 38 units apart: the settings on the left, the keys on the right.
+    constexpr float kTop = 156, kPitch = 38, kRow = 34;
     const char* rows[game::kSettingRows] = {"LOOK SENSITIVITY", "SCOPED SENSITIVITY", "INVERT Y", "FIELD OF VIEW",
                                             "CROSSHAIR", "SCOPE", "WINDOW", "FRAME RATE", "MASTER VOLUME",
                                             "EFFECTS VOLUME", "MUSIC VOLUME"};
     for (int r = 0; r < game::kSettingRows; ++r) {
-        const float y = 148.0f + 44.0f * r;
+        const float y = kTop + kPitch * r;
         const std::string n = std::to_string(r);
-        label(scene, p, "Setting" + n, anchoredAt({0.5f, 0}, {-440, y}, {320, 40}), rows[r], 24, palette::kText,
+        label(scene, p, "Setting" + n, anchoredAt({0.5f, 0}, {-440, y}, {320, kRow}), rows[r], 22, palette::kText,
               engine::TextAlign::Right);
-        button(scene, p, "Step" + n + "Down", anchoredAt({0.5f, 0}, {-240, y}, {56, 40}), "<",
-               [menuRef, r] { if (auto* m = menuRef.get()) m->StepDown(r); }, palette::kButtonDark, 26);
-        menu.Values.push_back(label(scene, p, "Value" + n, anchoredAt({0.5f, 0}, {-130, y}, {150, 40}), "", 24));
-        button(scene, p, "Step" + n + "Up", anchoredAt({0.5f, 0}, {-20, y}, {56, 40}), ">",
-               [menuRef, r] { if (auto* m = menuRef.get()) m->StepUp(r); }, palette::kButtonDark, 26);
+        button(scene, p, "Step" + n + "Down", anchoredAt({0.5f, 0}, {-240, y}, {56, kRow}), "<",
+               [menuRef, r] { if (auto* m = menuRef.get()) m->StepDown(r); }, palette::kButtonDark, 24);
+        menu.Values.push_back(label(scene, p, "Value" + n, anchoredAt({0.5f, 0}, {-130, y}, {150, kRow}), "", 22));
+        button(scene, p, "Step" + n + "Up", anchoredAt({0.5f, 0}, {-20, y}, {56, kRow}), ">",
+               [menuRef, r] { if (auto* m = menuRef.get()) m->StepUp(r); }, palette::kButtonDark, 24);
     }
     for (int a = 0; a < game::kPlayerActionCount; ++a) {
-        const float y = 148.0f + 44.0f * a;
-        std::string name(game::actionName(static_cast<game::PlayerAction>(a)));
-        for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
-        label(scene, p, "Action" + std::to_string(a), anchoredAt({0.5f, 0}, {210, y}, {200, 40}), name, 24, palette::kText,
-              engine::TextAlign::Right);
-        engine::Button& b = button(scene, p, "Rebind" + std::to_string(a), anchoredAt({0.5f, 0}, {420, y}, {200, 40}), "",
-                                   [menuRef, a] { if (auto* m = menuRef.get()) m->Rebind(a); }, palette::kButtonDark, 22);
+        const float y = kTop + kPitch * a;
+        label(scene, p, "Action" + std::to_string(a), anchoredAt({0.5f, 0}, {230, y}, {240, kRow}),
+              std::string(game::actionLabel(static_cast<game::PlayerAction>(a))), 20, palette::kText, engine::TextAlign::Right);
+        engine::Button& b = button(scene, p, "Rebind" + std::to_string(a), anchoredAt({0.5f, 0}, {440, y}, {180, kRow}), "",
+                                   [menuRef, a] { if (auto* m = menuRef.get()) m->Rebind(a); }, palette::kButtonDark, 20);
         menu.Keys.push_back(b.gameObject().child(0)->gameObject().getComponent<engine::Label>());
     }
-    label(scene, p, "KeysHint", anchoredAt({0.5f, 0}, {320, 148.0f + 44.0f * game::kPlayerActionCount}, {420, 40}),
-          "Press a key button, then the new key", 20, {0.66f, 0.69f, 0.65f, 1});
+    menu.KeysMessage = label(scene, p, "KeysHint", anchoredAt({0.5f, 0}, {340, kTop + kPitch * game::kPlayerActionCount}, {420, 30}),
+                             std::string(game::PlayerSettingsMenu::kKeysHint), 18, {0.66f, 0.69f, 0.65f, 1});
+    menu.Panel = panelObject;
     button(scene, p, "PlayerSettingsBack", anchoredAt({0.5f, 1}, {0, -30}, {240, 64}), "BACK",
            [panelRef = Ref<GameObject>(panelObject)] { game::hide(panelRef); }, palette::kButton);
 }

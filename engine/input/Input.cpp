@@ -296,6 +296,7 @@ void Input::processFrame(float realSeconds) {
     m_mouseAtFrameStart = m_mousePosition;
     m_mouseRelative = Vec2{0};
     m_focusLost = false;
+    m_backClaimed = false;
 
     std::vector<Event> events;
     events.swap(m_queue);
@@ -405,10 +406,10 @@ void Input::processFrame(float realSeconds) {
     // Keys and d-pad ramp towards their target on the real clock.
     const float dt = std::max(realSeconds, 0.0f);
     for (int i = 0; i < 2; ++i) {
-        const float target = i == 0 ? digitalValue(key(Key::A) || key(Key::Left) || gamepadButton(GamepadButton::DPadLeft),
-                                                   key(Key::D) || key(Key::Right) || gamepadButton(GamepadButton::DPadRight))
-                                    : digitalValue(key(Key::S) || key(Key::Down) || gamepadButton(GamepadButton::DPadDown),
-                                                   key(Key::W) || key(Key::Up) || gamepadButton(GamepadButton::DPadUp));
+        const float target = i == 0 ? digitalValue(bound(m_bindings.left) || key(Key::Left) || gamepadButton(GamepadButton::DPadLeft),
+                                                   bound(m_bindings.right) || key(Key::Right) || gamepadButton(GamepadButton::DPadRight))
+                                    : digitalValue(bound(m_bindings.down) || key(Key::Down) || gamepadButton(GamepadButton::DPadDown),
+                                                   bound(m_bindings.up) || key(Key::Up) || gamepadButton(GamepadButton::DPadUp));
         float& s = m_digital[static_cast<size_t>(i)].smoothed;
         if (target == 0) {
             const float step = m_settings.digitalAxisGravity * dt;
@@ -484,10 +485,10 @@ float Input::axisRaw(std::string_view name) const {
         return 0;
     }
     const float digital = index == 0
-        ? digitalValue(key(Key::A) || key(Key::Left) || gamepadButton(GamepadButton::DPadLeft),
-                       key(Key::D) || key(Key::Right) || gamepadButton(GamepadButton::DPadRight))
-        : digitalValue(key(Key::S) || key(Key::Down) || gamepadButton(GamepadButton::DPadDown),
-                       key(Key::W) || key(Key::Up) || gamepadButton(GamepadButton::DPadUp));
+        ? digitalValue(bound(m_bindings.left) || key(Key::Left) || gamepadButton(GamepadButton::DPadLeft),
+                       bound(m_bindings.right) || key(Key::Right) || gamepadButton(GamepadButton::DPadRight))
+        : digitalValue(bound(m_bindings.down) || key(Key::Down) || gamepadButton(GamepadButton::DPadDown),
+                       bound(m_bindings.up) || key(Key::Up) || gamepadButton(GamepadButton::DPadUp));
     const float stick = stickValue(index == 0 ? GamepadAxis::LeftX : GamepadAxis::LeftY);
     return std::abs(stick) > std::abs(digital) ? stick : digital;
 }
@@ -507,9 +508,9 @@ float Input::axis(std::string_view name) const {
 bool Input::button(std::string_view name) const {
     const auto v = m_virtualButtons.find(std::string(name));
     const bool virtualHeld = v != m_virtualButtons.end() && (v->second.edges & kHeld);
-    if (name == kJump) return virtualHeld || key(Key::Space) || gamepadButton(GamepadButton::South);
+    if (name == kJump) return virtualHeld || bound(m_bindings.jump) || gamepadButton(GamepadButton::South);
     if (name == kBack)
-        return virtualHeld || key(Key::Escape) || gamepadButton(GamepadButton::East) || gamepadButton(GamepadButton::Back);
+        return virtualHeld || bound(m_bindings.back) || gamepadButton(GamepadButton::East) || gamepadButton(GamepadButton::Back);
     if (v == m_virtualButtons.end()) reportUnknown("button", name);
     return virtualHeld;
 }
@@ -517,10 +518,12 @@ bool Input::button(std::string_view name) const {
 bool Input::buttonDown(std::string_view name) const {
     const auto v = m_virtualButtons.find(std::string(name));
     const bool virtualDown = v != m_virtualButtons.end() && (v->second.edges & kDown);
-    if (name == kJump) return virtualDown || keyDown(Key::Space) || gamepadButtonDown(GamepadButton::South);
+    const auto boundDown = [this](Key k) { return k != Key::Unknown && keyDown(k); };
+    if (name == kJump) return virtualDown || boundDown(m_bindings.jump) || gamepadButtonDown(GamepadButton::South);
     if (name == kBack)
-        return virtualDown || keyDown(Key::Escape) || gamepadButtonDown(GamepadButton::East) ||
-               gamepadButtonDown(GamepadButton::Back);
+        return !m_backClaimed &&
+               (virtualDown || boundDown(m_bindings.back) || gamepadButtonDown(GamepadButton::East) ||
+                gamepadButtonDown(GamepadButton::Back));
     if (v == m_virtualButtons.end()) reportUnknown("button", name);
     return virtualDown;
 }
@@ -528,9 +531,11 @@ bool Input::buttonDown(std::string_view name) const {
 bool Input::buttonUp(std::string_view name) const {
     const auto v = m_virtualButtons.find(std::string(name));
     const bool virtualUp = v != m_virtualButtons.end() && (v->second.edges & kUp);
-    if (name == kJump) return virtualUp || keyUp(Key::Space) || gamepadButtonUp(GamepadButton::South);
+    const auto boundUp = [this](Key k) { return k != Key::Unknown && keyUp(k); };
+    if (name == kJump) return virtualUp || boundUp(m_bindings.jump) || gamepadButtonUp(GamepadButton::South);
     if (name == kBack)
-        return virtualUp || keyUp(Key::Escape) || gamepadButtonUp(GamepadButton::East) || gamepadButtonUp(GamepadButton::Back);
+        return virtualUp || boundUp(m_bindings.back) || gamepadButtonUp(GamepadButton::East) ||
+               gamepadButtonUp(GamepadButton::Back);
     if (v == m_virtualButtons.end()) reportUnknown("button", name);
     return virtualUp;
 }

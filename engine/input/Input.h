@@ -87,6 +87,20 @@ struct TextEdit {
     std::string text{}; // UTF-8, for Kind::Text
 };
 
+// The keyboard keys of the built-in axes and buttons, which the player may remap. The arrow keys
+// stay on the axes besides these (the menus move their focus with them too). Key::Unknown leaves a
+// direction or button without a key.
+struct KeyBindings {
+    Key left = Key::A;         // "Horizontal" -1
+    Key right = Key::D;        // "Horizontal" +1
+    Key down = Key::S;         // "Vertical" -1
+    Key up = Key::W;           // "Vertical" +1
+    Key jump = Key::Space;     // "Jump"
+    Key back = Key::Escape;    // "Back" (the controller's East and Back buttons too)
+    Key fullscreen = Key::F11; // the platform's fullscreen switch
+    bool operator==(const KeyBindings&) const = default;
+};
+
 struct InputSettings {
     bool mouseActsAsTouch = true;      // the platform clears this where a touch screen is present
     float stickDeadZone = 0.2f;        // 0..0.95: stick values inside it read 0, the rest rescales
@@ -97,6 +111,7 @@ struct InputSettings {
 class Input final : public Subsystem {
 public:
     // Built-in names.
+    // Built-in names (keys as bound by default; see KeyBindings).
     static constexpr std::string_view kHorizontal = "Horizontal"; // A/D, Left/Right, left stick x, d-pad
     static constexpr std::string_view kVertical = "Vertical";     // S/W, Down/Up, left stick y, d-pad
     static constexpr std::string_view kJump = "Jump";             // Space, South button
@@ -106,6 +121,9 @@ public:
 
     const InputSettings& settings() const { return m_settings; }
     void setSettings(const InputSettings& settings);
+    // The keys of the built-in axes and buttons; applies from the next read on.
+    const KeyBindings& keyBindings() const { return m_bindings; }
+    void setKeyBindings(const KeyBindings& bindings) { m_bindings = bindings; }
 
     // --- raw events: the platform (or a test) pushes these between frames --------------------
     // `rawId` is the platform's own finger id, any value; ids are reused after the touch ends.
@@ -174,8 +192,12 @@ public:
     bool button(std::string_view name) const;
     bool buttonDown(std::string_view name) const;
     bool buttonUp(std::string_view name) const;
-    // The back key (Escape, controller East or Back) went down this frame.
+    // The back key (Escape, controller East or Back) went down this frame, and no open panel's
+    // back button took it (see claimBack).
     bool backPressed() const { return buttonDown(kBack); }
+    // Takes this frame's back press: "Back" reads as not pressed for the rest of the frame. The
+    // panels' back buttons claim the press they act on, before the frame's updates.
+    void claimBack() { m_backClaimed = true; }
 
     // Text typed this frame, in order, with backspace, enter and escape presses between.
     const std::vector<TextEdit>& textEdits() const { return m_textEdits; }
@@ -206,6 +228,10 @@ public:
     // Set while a text field has focus (the platform shows the on-screen keyboard).
     void setTextInputWanted(bool wanted) { m_textInputWanted = wanted; }
     bool textInputWanted() const { return m_textInputWanted; }
+    // Set while a behaviour takes the next key press as data (a key being rebound): the focus ring
+    // and the panels' back buttons leave the keys alone, and the platform's fullscreen key too.
+    void setCapturingKeys(bool capturing) { m_capturingKeys = capturing; }
+    bool capturingKeys() const { return m_capturingKeys; }
 
     void onPhase(FramePhase phase, float seconds) override;
 
@@ -250,10 +276,12 @@ private:
     float digitalValue(bool negative, bool positive) const;
     float stickValue(GamepadAxis axis) const;
     int axisIndex(std::string_view name) const; // 0 horizontal, 1 vertical, -1 other
+    bool bound(Key k) const { return k != Key::Unknown && key(k); } // a binding's key held
     void reportUnknown(std::string_view kind, std::string_view name) const;
 
     Engine& m_engine;
     InputSettings m_settings;
+    KeyBindings m_bindings;
     std::vector<Event> m_queue;
     std::vector<LiveTouch> m_live;
     std::vector<Touch> m_touches;
@@ -277,6 +305,8 @@ private:
     bool m_cursorLocked = false;
     bool m_cursorVisible = true;
     bool m_textInputWanted = false;
+    bool m_capturingKeys = false;
+    bool m_backClaimed = false;
     bool m_fullscreenWanted = false;
     int m_frameCap = 0;
     bool m_mouseTouchDown = false;

@@ -16,7 +16,8 @@
 // Input: the mouse acts as the first finger unless the machine has a touch screen; SDL touch
 // events become touches (their own ids); keys, text and game controllers (opened as they are
 // plugged in) go to Input, whose axes "Horizontal" and "Vertical", button "Jump" and back key they
-// drive. F11 toggles fullscreen. Losing focus releases every key and touch and pauses the game.
+// drive. The fullscreen key of Input::keyBindings (F11 by default) toggles fullscreen. Losing
+// focus releases every key and touch and pauses the game.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

@@ -286,7 +286,9 @@ void Window::pollEvents(Engine& engine) {
         case SDL_KEYUP: {
             const bool down = e.type == SDL_KEYDOWN;
             const Key key = keyFromScancode(e.key.keysym.scancode);
-            if (key == Key::F11 && down && !e.key.repeat) {
+            // The fullscreen key, as bound (F11 by default); not while a key is being rebound.
+            const Key fullscreenKey = input.keyBindings().fullscreen;
+            if (key != Key::Unknown && key == fullscreenKey && down && !e.key.repeat && !input.capturingKeys()) {
                 setFullscreen(!m_fullscreen);
                 input.setFullscreenWanted(m_fullscreen);
             }

@@ -60,6 +60,8 @@ void FocusNavigator::update() {
         hideRing();
         return;
     }
+    // A key being rebound: the next key is the player's choice, not a move of the ring.
+    if (input.capturingKeys()) return;
     // A mouse press or a touch means the player points: the ring goes.
     for (const Touch& t : input.touches())
         if (t.phase == TouchPhase::Began) hideRing();

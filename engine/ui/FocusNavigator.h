@@ -10,7 +10,8 @@
 //   press and a release at its centre, as a tap);
 // - with the ring hidden, a move only shows it, on the button nearest the screen's centre, and a
 //   press presses that button; a mouse press or a touch hides the ring again.
-// The ring is a frame `ringWidth` reference units wide around the focused button.
+// The ring is a frame `ringWidth` reference units wide around the focused button. While
+// Input::capturingKeys() (a key being rebound) it stands still and presses nothing.
 #include <string_view>
 
 #include "engine/core/Behaviour.h"

@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderers.h"
+#include "game/menus/PlayerSettings.h"
 #include "game/util/Scene.h"
 
 namespace game {
@@ -54,6 +55,7 @@ void car::BtnSwitchCame() {
 }
 
 void car::awake() {
+    m_viewKey = PlayerSettings::load(engine().prefs()).key(PlayerAction::ChangeView);
     if (engine::Rigidbody* rb = body(); rb && centerOfMass) rb->setCenterOfMass(centerOfMass->transform().localPosition());
     if (engine::MeshRenderer* light = backLights.empty() ? nullptr : lightRenderer(backLights[0])) {
         const engine::Color tint = light->material().getColor(kTint);
@@ -90,7 +92,7 @@ void car::CameraSwitch() {
     // A view index set out of range in the scene counts as view 0.
     if (i < 0 || i >= views) i = 0;
     const engine::Input& input = engine().subsystem<engine::Input>();
-    if (input.keyDown(engine::Key::C) || isCameSwitchCall) {
+    if ((m_viewKey != engine::Key::Unknown && input.keyDown(m_viewKey)) || isCameSwitchCall) {
         if (engine::GameObject* view = cams[static_cast<size_t>(i)].get()) view->setActive(false);
         i += 1;
         if (i >= views) i = 0;

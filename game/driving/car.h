@@ -3,8 +3,8 @@
 // with speed, a quadratic drag that caps the top speed, the hand brake ("Jump" or the on-screen
 // brake button) and the parking brake below 1 km/h, brake lights through the materials'
 // "_TintColor", wheel models that follow the physics wheels, a steering-wheel model that follows
-// the steering with a jitter growing with speed, and camera views cycled with the key C or the
-// on-screen view button.
+// the steering with a jitter growing with speed, and camera views cycled with the key C (the
+// player's car-view key, read from the settings when the car wakes) or the on-screen view button.
 //
 // Per frame (while `controlled`): the view switch, then throttle and steering. Per physics step:
 // the speed, the brakes (which override the frame's throttle), the drag, the wheel models and the
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 
 namespace game {
@@ -95,6 +96,7 @@ private:
     float m_frontSteer = 0;
     bool m_tapPending = false;
     bool m_warnedViews = false;
+    engine::Key m_viewKey = engine::Key::C; // the player's key for the next view (C by default)
     bool m_warnedLights = false;
 };
 

@@ -6,6 +6,7 @@
 // Every value has a range; a stored value outside it (or of a bad form) reads as the default, so
 // a damaged store never breaks the controls. Each change is written at once (the store's rule).
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,10 +16,30 @@
 
 namespace game {
 
-// The remappable actions. Their default keys are those of the desktop controls table.
-enum class PlayerAction : uint8_t { Fire, Scope, ZoomIn, ZoomOut, Pause, Count };
+// The remappable actions: every key of the hunt and of driving. Their default keys are those of
+// the desktop controls table. The four directions are the "Horizontal" and "Vertical" axes: they
+// aim the rifle on foot, walk the hunter and steer and drive the pickup (the arrow keys stay on
+// them besides); Pause is also the way back in the menus.
+enum class PlayerAction : uint8_t {
+    Fire, Scope, ZoomIn, ZoomOut, Pause,          // the hunt (Pause everywhere)
+    Left, Right, Forward, Backward,               // on foot and at the wheel
+    HandBrake, ChangeView,                        // at the wheel
+    Fullscreen,                                   // everywhere
+    Count
+};
 constexpr int kPlayerActionCount = static_cast<int>(PlayerAction::Count);
-std::string_view actionName(PlayerAction action); // "Fire", "Scope", "Zoom in", "Zoom out", "Pause"
+// "Fire", "Scope", "Zoom in", "Zoom out", "Pause", "Left", "Right", "Forward", "Backward",
+// "Hand brake", "Change view", "Fullscreen": the action's name in the store's key.
+std::string_view actionName(PlayerAction action);
+// How the settings panel names it ("PAUSE / BACK", "LEFT (AIM, STEER)"...).
+std::string_view actionLabel(PlayerAction action);
+
+// Where an action's key is read: two actions may share a key only when they are never read at
+// the same time (fire in the hunt and the hand brake at the wheel, both Space by default).
+enum ActionPlace : uint8_t { kOnFoot = 1, kAtTheWheel = 2, kEverywhere = kOnFoot | kAtTheWheel };
+uint8_t actionPlaces(PlayerAction action);
+// Keys no action may take: the menus move their focus with the arrows and Tab and press with Enter.
+bool isReservedKey(engine::Key key);
 
 enum class CrosshairColour : uint8_t { White, Yellow, Cyan, Magenta, Count };
 std::string_view crosshairColourName(CrosshairColour colour);
@@ -50,11 +71,17 @@ struct PlayerSettings {
     int masterVolume = 100;
     int effectsVolume = 100;
     int musicVolume = 100;
-    std::array<engine::Key, kPlayerActionCount> keys{engine::Key::Space, engine::Key::LeftShift, engine::Key::Equals,
-                                                     engine::Key::Minus, engine::Key::Escape};
+    std::array<engine::Key, kPlayerActionCount> keys = defaultKeys();
 
+    static std::array<engine::Key, kPlayerActionCount> defaultKeys();
     engine::Key key(PlayerAction action) const { return keys[static_cast<size_t>(action)]; }
+    // The action that already has `key` where `action` is read, if any (never `action` itself).
+    std::optional<PlayerAction> holderOf(engine::Key key, PlayerAction action) const;
+    // The engine's bindings of its axes, jump, back and fullscreen keys for these keys.
+    engine::KeyBindings keyBindings() const;
 
+    // A stored value out of range or of a bad form reads as its default, with a log line; so does a
+    // stored key that another action already holds where both are read.
     static PlayerSettings load(const engine::PrefStore& prefs);
     // Writes every value (each set is durable before it returns).
     void save(engine::PrefStore& prefs) const;

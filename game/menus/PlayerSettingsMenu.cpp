@@ -1,6 +1,7 @@
 #include "game/menus/PlayerSettingsMenu.h"
 
 #include <algorithm>
+#include <cctype>
 #include "engine/core/Log.h"
 
 #include "engine/core/Engine.h"
@@ -12,6 +13,7 @@ namespace game {
 
 void applySettings(engine::Engine& engine, const PlayerSettings& settings) {
     engine::Input& input = engine.subsystem<engine::Input>();
+    input.setKeyBindings(settings.keyBindings());
     input.setFullscreenWanted(settings.fullscreen);
     input.setFrameCap(settings.frameCap);
     engine.subsystem<engine::AudioSystem>().setListenerVolume(float(settings.masterVolume) / 100.0f);
@@ -45,7 +47,30 @@ void PlayerSettingsMenu::Rebind(int action) {
     SoundManager::instance().PlayButtonSound();
     if (action < 0 || action >= kPlayerActionCount) return;
     waitingForKey = action;
+    m_message = kKeysHint;
+    engine().subsystem<engine::Input>().setCapturingKeys(true);
     refresh();
+}
+
+void PlayerSettingsMenu::stopWaiting() {
+    waitingForKey = -1;
+    engine().subsystem<engine::Input>().setCapturingKeys(false);
+}
+
+void PlayerSettingsMenu::onDisable() {
+    if (waitingForKey >= 0) stopWaiting();
+}
+
+std::string PlayerSettingsMenu::refusal(engine::Key key, PlayerAction action) const {
+    auto upper = [](std::string_view text) {
+        std::string out(text);
+        for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
+        return out;
+    };
+    if (isReservedKey(key)) return fmt::format("{} is kept for the menus", upper(engine::keyName(key)));
+    if (const auto holder = settings.holderOf(key, action))
+        return fmt::format("{} is already the key of {}", upper(engine::keyName(key)), actionLabel(*holder));
+    return "";
 }
 
 void PlayerSettingsMenu::step(int row, int direction) {
@@ -101,29 +126,42 @@ void PlayerSettingsMenu::refresh() {
     for (int row = 0; row < int(Values.size()); ++row)
         if (engine::Label* l = Values[size_t(row)].get()) l->setText(valueText(row));
     for (int a = 0; a < int(Keys.size()); ++a)
-        if (engine::Label* l = Keys[size_t(a)].get())
-            l->setText(a == waitingForKey ? "PRESS A KEY" : std::string(engine::keyName(settings.keys[size_t(a)])));
+        if (engine::Label* l = Keys[size_t(a)].get()) {
+            const engine::Key key = settings.keys[size_t(a)];
+            l->setText(a == waitingForKey ? "PRESS A KEY" : key == engine::Key::Unknown ? "NONE" : std::string(engine::keyName(key)));
+        }
+    if (engine::Label* l = KeysMessage.get()) l->setText(m_message);
 }
 
 void PlayerSettingsMenu::update() {
     if (waitingForKey < 0) return;
+    if (Panel && !Panel->activeInHierarchy()) {
+        stopWaiting();
+        m_message = kKeysHint;
+        refresh();
+        return;
+    }
     const engine::Input& input = engine().subsystem<engine::Input>();
+    const auto action = static_cast<PlayerAction>(waitingForKey);
     for (int k = 1; k < engine::kKeyCount; ++k) {
         const auto key = static_cast<engine::Key>(k);
         if (!input.keyDown(key)) continue;
         // Escape leaves the key as it was, unless it is the pause key being set.
-        if (key == engine::Key::Escape && waitingForKey != int(PlayerAction::Pause)) {
-            waitingForKey = -1;
+        if (key == engine::Key::Escape && action != PlayerAction::Pause) {
+            stopWaiting();
+            m_message = kKeysHint;
             refresh();
             return;
         }
-        // A key serves one action: the one that had it takes this action's old key.
-        auto& keys = settings.keys;
-        const engine::Key old = keys[size_t(waitingForKey)];
-        for (auto& other : keys)
-            if (other == key) other = old;
-        keys[size_t(waitingForKey)] = key;
-        waitingForKey = -1;
+        // A key serves one action where it is read: a taken key is refused, and the row waits on.
+        if (std::string why = refusal(key, action); !why.empty()) {
+            m_message = std::move(why);
+            refresh();
+            return;
+        }
+        settings.keys[size_t(waitingForKey)] = key;
+        stopWaiting();
+        m_message = kKeysHint;
         changed();
         return;
     }

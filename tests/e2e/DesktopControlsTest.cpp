@@ -1,6 +1,7 @@
 // The hunt played on a desktop: level 1 won with the mouse and keyboard only, and with a game
 // controller only, through the same events the platform pushes into Input; pointer lock, pause on
-// Escape, Start and focus loss, the scope held and toggled, and the look scaled by the scope.
+// Escape, Start and focus loss, the scope held and toggled, and the look scaled by the scope; and
+// in the menus, Escape and a controller's B going back one level at a time.
 #include <gtest/gtest.h>
 
 #include "engine/render/CameraPath.h"
@@ -29,6 +30,7 @@
 #include "game/state/GameManager.h"
 #include "game/state/GameReset.h"
 #include "game/state/SavedKeys.h"
+#include "content/scenes/Garage.h"
 
 using namespace engine;
 
@@ -323,6 +325,69 @@ TEST_F(DesktopControlsTest, TheScopeToggleSettingAndRemappedKeysApply) {
     EXPECT_EQ(game::GameManager::Instance().BulletsCounter, counter) << "Space no longer fires";
     key(Key::F);
     EXPECT_EQ(game::GameManager::Instance().BulletsCounter, counter + 1);
+}
+
+// Escape and B go back out of each panel of the menu, the one opened last first; on the main panel
+// itself the back key keeps the menu's own rule (its rate-us prompt), and nothing quits the game.
+TEST_F(DesktopControlsTest, EscapeAndBGoBackOneLevelAtATimeInTheMenus) {
+    prefs->setInt(game::SavedKeys::Privacy, 1);
+    ASSERT_TRUE(eng->loadScene("mainMenu", true));
+    frames(5);
+    ASSERT_NE(shown("MainMenuPanle"), nullptr);
+    bool pad = false;
+    // Escape and B in turn.
+    auto back = [&] {
+        pad ? padButton(GamepadButton::East) : key(Key::Escape);
+        pad = !pad;
+        frames(3);
+    };
+    auto onlyMain = [&](const char* after) {
+        EXPECT_NE(shown("MainMenuPanle"), nullptr) << after;
+        for (const char* panel : {"SettingPanel", "PlayerSettingsPanel", "QualityDialog", "LevelSelectionPanel",
+                                  "GunSelectionPanel", content::garage::kPanel, "RateUsPanel", "ExitPanel"})
+            EXPECT_EQ(shown(panel), nullptr) << panel << " still open after " << after;
+    };
+
+    // Two levels deep: the controls panel over the settings.
+    ASSERT_TRUE(click("Settings"));
+    ASSERT_TRUE(click("ControlsButton"));
+    ASSERT_NE(shown("PlayerSettingsPanel"), nullptr);
+    back();
+    EXPECT_EQ(shown("PlayerSettingsPanel"), nullptr);
+    EXPECT_NE(shown("SettingPanel"), nullptr) << "one level at a time";
+    back();
+    onlyMain("the settings");
+
+    // The quality dialog inside the settings.
+    ASSERT_TRUE(click("Settings"));
+    ASSERT_TRUE(click("QualityButton"));
+    ASSERT_NE(shown("QualityDialog"), nullptr);
+    back();
+    EXPECT_EQ(shown("QualityDialog"), nullptr);
+    EXPECT_NE(shown("SettingPanel"), nullptr);
+    back();
+    onlyMain("the quality dialog");
+
+    // The level selection, the shop and the garage go straight back to the main panel.
+    for (const char* opener : {"Play", "Shop", content::garage::kOpenButton}) {
+        ASSERT_TRUE(click(opener)) << opener;
+        EXPECT_EQ(shown("MainMenuPanle"), nullptr) << opener;
+        back();
+        onlyMain(opener);
+    }
+
+    // The exit dialog: back means "no".
+    ASSERT_TRUE(click("Exit"));
+    ASSERT_NE(shown("ExitPanel"), nullptr);
+    back();
+    onlyMain("the exit dialog");
+
+    // On the main panel the back key asks for a rating, and goes back from that prompt too.
+    back();
+    EXPECT_NE(shown("RateUsPanel"), nullptr) << "the main panel's own back rule";
+    back();
+    onlyMain("the rate-us prompt");
+    EXPECT_FALSE(eng->subsystem<Services>().quit().isQuitRequested());
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "engine/services/Services.h"
 #include "engine/ui/Widgets.h"
 #include "game/menus/PlayerSettings.h"
+#include "game/shooting/PlayerLook.h"
 #include "game/state/GameManager.h"
 #include "game/state/GameReset.h"
 #include "game/state/SavedKeys.h"
@@ -58,6 +59,11 @@ protected:
         eng.reset();
         prefs.reset();
         game::resetProcess();
+    }
+    GameObject* shown(std::string_view name) {
+        for (GameObject* o : eng->activeScene().allObjects())
+            if (o->activeInHierarchy() && o->name() == name) return o;
+        return nullptr;
     }
     std::string label(std::string_view name) {
         for (GameObject* o : eng->activeScene().allObjects())
@@ -136,15 +142,128 @@ TEST_F(PlayerSettingsTest, ChoicesMadeInThePanelSurviveARestart) {
     EXPECT_EQ(c.b, yellow.b);
 }
 
+// A key serves one action where it is read: a key another action holds is refused with a line
+// that says so, and the row waits on for another key; the menus' own keys are refused too. Keys
+// read in different places (fire on foot, the hand brake at the wheel) may be the same.
 TEST_F(PlayerSettingsTest, KeysServeOneActionEach) {
     start();
     openPanel();
-    ASSERT_TRUE(driver->tapNamed("Rebind1")); // scope: Shift
-    eng->subsystem<Input>().pushKey(Key::Space, true); // fire's key
-    driver->frames(2);
+    Input& input = eng->subsystem<Input>();
+    auto press = [&](Key k) {
+        input.pushKey(k, true);
+        driver->frames(1);
+        input.pushKey(k, false);
+        driver->frames(2);
+    };
+    auto rebind = [&](game::PlayerAction a) { return "Rebind" + std::to_string(int(a)); };
+    auto keyText = [&](game::PlayerAction a) { return label(rebind(a) + " Text"); };
+
+    ASSERT_TRUE(driver->tapNamed(rebind(game::PlayerAction::Scope))); // Shift
+    press(Key::Space);                                                 // fire's key
+    EXPECT_EQ(label("KeysHint"), "SPACE is already the key of FIRE");
+    EXPECT_EQ(keyText(game::PlayerAction::Scope), "PRESS A KEY") << "the row waits on";
+    EXPECT_EQ(keyText(game::PlayerAction::Fire), "Space");
+    press(Key::W); // the forward key, read on foot too
+    EXPECT_EQ(label("KeysHint"), "W is already the key of UP / FORWARD");
+    press(Key::Up);
+    EXPECT_EQ(label("KeysHint"), "UP is kept for the menus");
+    press(Key::Enter);
+    EXPECT_EQ(label("KeysHint"), "ENTER is kept for the menus");
+    EXPECT_NE(shown("PlayerSettingsPanel"), nullptr) << "Enter pressed nothing while a key was awaited";
+    press(Key::Q);
+    EXPECT_EQ(keyText(game::PlayerAction::Scope), "Q");
+    EXPECT_EQ(label("KeysHint"), "Press a key button, then the new key");
+
+    // The car's view key may be Shift (read at the wheel, where no scope is); not Space, the hand brake's.
+    ASSERT_TRUE(driver->tapNamed(rebind(game::PlayerAction::ChangeView)));
+    press(Key::Space);
+    EXPECT_EQ(label("KeysHint"), "SPACE is already the key of HAND BRAKE");
+    press(Key::LeftShift);
+    EXPECT_EQ(keyText(game::PlayerAction::ChangeView), "LeftShift");
+
+    // Escape leaves a key as it was.
+    ASSERT_TRUE(driver->tapNamed(rebind(game::PlayerAction::Fire)));
+    press(Key::Escape);
+    EXPECT_EQ(keyText(game::PlayerAction::Fire), "Space");
+    EXPECT_NE(shown("PlayerSettingsPanel"), nullptr) << "the Escape that ended the wait did not also go back";
+
     const game::PlayerSettings s = game::PlayerSettings::load(*prefs);
-    EXPECT_EQ(s.key(game::PlayerAction::Scope), Key::Space);
-    EXPECT_EQ(s.key(game::PlayerAction::Fire), Key::LeftShift) << "fire took the scope's old key";
+    EXPECT_EQ(s.key(game::PlayerAction::Scope), Key::Q);
+    EXPECT_EQ(s.key(game::PlayerAction::Fire), Key::Space);
+    EXPECT_EQ(s.key(game::PlayerAction::HandBrake), Key::Space);
+    EXPECT_EQ(s.key(game::PlayerAction::ChangeView), Key::LeftShift);
+}
+
+// Every action of the hunt and of driving has a row; new keys are in force at once in the menu
+// (the back key follows the pause key) and, after a restart, in the hunt (the aim follows the new
+// direction keys), while the old keys do nothing.
+TEST_F(PlayerSettingsTest, EveryActionIsRemappableAndTheNewKeysRuleTheMenuAndTheHunt) {
+    start();
+    openPanel();
+    // The engine, and with it its Input, is made afresh at the restart.
+    auto input = [&]() -> Input& { return eng->subsystem<Input>(); };
+    auto press = [&](Key k) {
+        input().pushKey(k, true);
+        driver->frames(1);
+        input().pushKey(k, false);
+        driver->frames(3);
+    };
+    for (int a = 0; a < game::kPlayerActionCount; ++a) {
+        EXPECT_NE(shown("Rebind" + std::to_string(a)), nullptr) << game::actionName(game::PlayerAction(a));
+        EXPECT_NE(label("Action" + std::to_string(a)), "<none>");
+    }
+    const struct {
+        game::PlayerAction action;
+        Key key;
+    } remaps[] = {{game::PlayerAction::Left, Key::J},       {game::PlayerAction::Right, Key::L},
+                  {game::PlayerAction::Forward, Key::I},    {game::PlayerAction::Backward, Key::K},
+                  {game::PlayerAction::HandBrake, Key::B},  {game::PlayerAction::ChangeView, Key::V},
+                  {game::PlayerAction::Fullscreen, Key::F10}, {game::PlayerAction::Pause, Key::P}};
+    for (const auto& r : remaps) {
+        ASSERT_TRUE(driver->tapNamed("Rebind" + std::to_string(int(r.action))));
+        press(r.key);
+        EXPECT_EQ(label("Rebind" + std::to_string(int(r.action)) + " Text"), keyName(r.key));
+    }
+    const KeyBindings bound = input().keyBindings();
+    EXPECT_EQ(bound.left, Key::J);
+    EXPECT_EQ(bound.jump, Key::B);
+    EXPECT_EQ(bound.fullscreen, Key::F10);
+    // The menus' back is the pause key now: Escape stays in the panel, P goes back.
+    press(Key::Escape);
+    EXPECT_NE(shown("PlayerSettingsPanel"), nullptr);
+    press(Key::P);
+    EXPECT_EQ(shown("PlayerSettingsPanel"), nullptr);
+    EXPECT_NE(shown("SettingPanel"), nullptr);
+    stop();
+
+    start();
+    game::GameManager::Instance().CurrentLevelNumber = 2;
+    prefs->setInt(game::SavedKeys::LevelUnlock, 2);
+    ASSERT_TRUE(eng->loadScene("DemoScene", true));
+    driver->frames(5);
+    ASSERT_TRUE(driver->enterHunt());
+    driver->frames(5);
+    auto* look = eng->findObjectOfType<game::PlayerLook>();
+    ASSERT_NE(look, nullptr);
+    auto hold = [&](Key k) {
+        input().pushKey(k, true);
+        driver->frames(20);
+        input().pushKey(k, false);
+        driver->frames(2);
+    };
+    const float yaw = look->PlayerYTargetAngle;
+    hold(Key::A);
+    EXPECT_FLOAT_EQ(look->PlayerYTargetAngle, yaw) << "A no longer aims left";
+    hold(Key::J);
+    EXPECT_LT(look->PlayerYTargetAngle, yaw) << "J aims left";
+    const float pitch = look->PlayerXTargetAngle;
+    hold(Key::I);
+    EXPECT_LT(look->PlayerXTargetAngle, pitch) << "I aims up";
+    // P pauses the hunt; Escape does not.
+    press(Key::Escape);
+    EXPECT_EQ(shown("PausePanel"), nullptr);
+    press(Key::P);
+    EXPECT_NE(shown("PausePanel"), nullptr);
 }
 
 TEST_F(PlayerSettingsTest, BadStoredValuesReadAsDefaultsWithALogLine) {
@@ -161,6 +280,18 @@ TEST_F(PlayerSettingsTest, BadStoredValuesReadAsDefaultsWithALogLine) {
     EXPECT_EQ(s.key(game::PlayerAction::Pause), Key::Escape);
     EXPECT_TRUE(log.contains("FieldOfView"));
     EXPECT_TRUE(log.contains("NoSuchKey"));
+
+    // One key given to two actions read in the same place: the first keeps it, the second goes
+    // back to its default; a key the menus keep is refused.
+    auto twice = makeMemoryPrefStore();
+    twice->setString(game::PlayerSettings::keyOf(game::PlayerAction::Fire), "Q");
+    twice->setString(game::PlayerSettings::keyOf(game::PlayerAction::Scope), "Q");
+    twice->setString(game::PlayerSettings::keyOf(game::PlayerAction::ZoomIn), "Enter");
+    const game::PlayerSettings t = game::PlayerSettings::load(*twice);
+    EXPECT_EQ(t.key(game::PlayerAction::Fire), Key::Q);
+    EXPECT_EQ(t.key(game::PlayerAction::Scope), Key::LeftShift);
+    EXPECT_EQ(t.key(game::PlayerAction::ZoomIn), Key::Equals);
+    EXPECT_TRUE(log.contains("Key_Scope"));
 }
 
 } // namespace

@@ -291,6 +291,61 @@ TEST_F(InputTest, JumpAndBackFromEverySource) {
     }
 }
 
+// The player's bindings replace the default keys of the axes, jump and back; the arrows stay on
+// the axes and the controller keeps its buttons.
+TEST_F(InputTest, KeyBindingsReplaceTheDefaultKeys) {
+    input.setKeyBindings({.left = Key::J, .right = Key::L, .down = Key::K, .up = Key::I, .jump = Key::B, .back = Key::P,
+                          .fullscreen = Key::F10});
+    struct Case {
+        Key key;
+        std::string_view axis;
+        float value;
+    };
+    for (const Case c : {Case{Key::J, Input::kHorizontal, -1}, Case{Key::L, Input::kHorizontal, 1},
+                         Case{Key::K, Input::kVertical, -1}, Case{Key::I, Input::kVertical, 1},
+                         Case{Key::Left, Input::kHorizontal, -1}, Case{Key::Up, Input::kVertical, 1},
+                         Case{Key::A, Input::kHorizontal, 0}, Case{Key::W, Input::kVertical, 0}}) {
+        SCOPED_TRACE(keyName(c.key));
+        input.pushKey(c.key, true);
+        step();
+        EXPECT_EQ(input.axisRaw(c.axis), c.value);
+        input.pushKey(c.key, false);
+        step();
+    }
+    auto pressed = [&](Key k, std::string_view button) {
+        input.pushKey(k, true);
+        step();
+        const bool down = input.buttonDown(button);
+        input.pushKey(k, false);
+        step();
+        return down;
+    };
+    EXPECT_TRUE(pressed(Key::B, Input::kJump));
+    EXPECT_FALSE(pressed(Key::Space, Input::kJump));
+    EXPECT_TRUE(pressed(Key::P, Input::kBack));
+    EXPECT_FALSE(pressed(Key::Escape, Input::kBack));
+    input.pushGamepadButton(GamepadButton::East, true);
+    step();
+    EXPECT_TRUE(input.backPressed()) << "B stays a back button";
+}
+
+// A back press that a panel's back button took reads as not pressed for the rest of the frame,
+// and only for that frame.
+TEST_F(InputTest, AClaimedBackPressIsGoneForTheRestOfTheFrame) {
+    input.pushKey(Key::Escape, true);
+    step();
+    ASSERT_TRUE(input.backPressed());
+    input.claimBack();
+    EXPECT_FALSE(input.backPressed());
+    EXPECT_FALSE(input.buttonDown(Input::kBack));
+    EXPECT_TRUE(input.keyDown(Key::Escape)) << "the key itself still went down";
+    input.pushKey(Key::Escape, false);
+    step();
+    input.pushKey(Key::Escape, true);
+    step();
+    EXPECT_TRUE(input.backPressed()) << "the next press is the frame's own";
+}
+
 TEST_F(InputTest, VirtualButtonEdgesApplyToTheCurrentFrame) {
     step();
     input.setVirtualButton(Input::kJump, true);

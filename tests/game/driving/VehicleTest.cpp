@@ -9,6 +9,7 @@
 #include "game/driving/PlayersControles.h"
 #include "game/driving/car.h"
 #include "game/driving/controleHnadler.h"
+#include "game/menus/PlayerSettings.h"
 #include "game/state/SavedKeys.h"
 #include "support/LogCapture.h"
 
@@ -265,6 +266,26 @@ TEST_F(VehicleTest, ViewsCycleWithTheKeyTheHeldButtonAndTheTap) {
     // A tap advances once: the request clears itself on the game clock.
     p.vehicle->BtnSwitchCame();
     frames(5);
+    EXPECT_EQ(p.vehicle->i, 1);
+}
+
+// The view key is the player's (Settings > Controls): a car woken after the change cycles its
+// views with the new key, and C does nothing.
+TEST_F(VehicleTest, ViewsCycleWithThePlayersOwnViewKey) {
+    prefs->setString(game::PlayerSettings::keyOf(game::PlayerAction::ChangeView), "V");
+    mainCamera();
+    Pickup p = pickup(3);
+    p.body->setKinematic(true);
+    frames(1);
+    hold(Key::C, true);
+    frames(1);
+    hold(Key::C, false);
+    frames(1);
+    EXPECT_EQ(p.vehicle->i, 0);
+    hold(Key::V, true);
+    frames(1);
+    hold(Key::V, false);
+    frames(1);
     EXPECT_EQ(p.vehicle->i, 1);
 }
 
