@@ -57,11 +57,17 @@ crash-test: deps
 	cmake --build --preset debug --target engine_prefs_crash_test -j $(JOBS)
 	WILDSCOPE_CRASH_ROUNDS=$(CRASH_ROUNDS) ./build/debug/tests/engine/prefs/engine_prefs_crash_test
 
+# Every benchmark: the Google Benchmark suites of bench/ (each executable there) and the headless
+# runner's hunt benchmarks.
 bench: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	@set -e; for b in build/release/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] || continue; echo "== $$b"; $$b; done
 	@echo "== build/release/bench/bench_render (OpenGL ES 3.0)"; WS_GL_API=gles build/release/bench/bench_render
+	@echo "== the hunt's frame, alone and with 1,000 more animals; start-up, scene loads and peak memory"
+	build/release/tools/wildscope-sim --bench-frame --level 5
+	build/release/tools/wildscope-sim --bench-frame --level 5 --animals 1000
+	build/release/tools/wildscope-sim --bench-load
 
 clean:
 	rm -rf build

@@ -39,8 +39,11 @@ int runFrameBench(engine::Engine& engine, const FrameBench& bench) {
     game::GameManager::Instance().CurrentLevelNumber = bench.level;
     if (!engine.loadScene(catalogue.sceneOf(bench.level), true)) return 1;
     HuntDriver driver(engine);
-    driver.frames(5);
-    driver.tapNamed("PlayButton");
+    // Past the flight to the stand (and a preview) and the briefing: the frames timed are the hunt's.
+    if (!driver.enterHunt()) {
+        std::fprintf(stderr, "hunt frame, level %d: the hunt did not start\n", bench.level);
+        return 1;
+    }
     if (bench.animals > 0) addPatrollingHerd(engine, bench.animals);
     driver.frames(120);
     std::vector<double> samples;
