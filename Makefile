@@ -13,28 +13,17 @@ play: deps
 
 test: deps test-debug test-asan test-mobile validate-levels
 
-test-debug:
-	cmake --preset debug
-	cmake --build --preset debug -j $(JOBS)
-	ctest --preset debug -j $(JOBS)
-
-test-asan:
-	cmake --preset asan
-	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS)
-
-# The thread sanitizer over the whole suite (the navigation bake and web requests run on worker
-# threads).
-test-tsan:
-	cmake --preset tsan
-	cmake --build --preset tsan -j $(JOBS)
-	ctest --preset tsan -j $(JOBS)
-
-# The phones' configuration (OpenGL ES 3.0 only) built and tested on this machine.
-test-mobile:
-	cmake --preset mobile
-	cmake --build --preset mobile -j $(JOBS)
-	ctest --preset mobile -j $(JOBS)
+# One suite each, built and run through CTest with the preset of the same name:
+#   debug   the whole suite
+#   asan    the same under the address and undefined-behaviour sanitizers
+#   mobile  the phones' configuration (OpenGL ES 3.0 only), built and tested on this machine
+#   tsan    the same under the thread sanitizer (the navigation bake and web requests run on
+#           worker threads); not part of `make test`
+SUITES := debug asan mobile tsan
+$(addprefix test-,$(SUITES)): test-%:
+	cmake --preset $*
+	cmake --build --preset $* -j $(JOBS)
+	ctest --preset $* -j $(JOBS)
 
 # The bot plays all 61 levels on the optimised build and must win each.
 validate-levels:
