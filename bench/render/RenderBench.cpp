@@ -1,5 +1,5 @@
-// Frame benchmarks on the GPU renderer at 1280 x 720: the hunt ("DemoScene" in play, after its
-// play button), the art showcase, and an empty scene (sky only) in the same run, so the cost of
+// Frame benchmarks on the GPU renderer at 1280 x 720: the hunt ("DemoScene" in play, entered past
+// its flight to the stand and its briefing as a player would), the art showcase, and an empty scene (sky only) in the same run, so the cost of
 // the hunt's content shows against the fixed cost of a frame. Each iteration is one whole engine
 // frame (game logic, render plan, GL draws, widgets) waited for with glFinish. Counters report
 // the draw calls and triangles of the last frame.
@@ -18,11 +18,11 @@
 #include "content/art/Art.h"
 #include "content/sound/Sounds.h"
 #include "engine/audio/Audio.h"
-#include "engine/platform/Capture.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/Render.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "tools/sim/HuntDriver.h"
 
 namespace {
 using namespace engine;
@@ -58,7 +58,7 @@ void empty(SceneBuild& b) {
     sun.addComponent<Light>();
 }
 
-void runFrames(benchmark::State& state, const std::string& scene, std::vector<std::string> taps, int quality) {
+void runFrames(benchmark::State& state, const std::string& scene, bool intoPlay, int quality) {
     Gpu& gpu = Gpu::get();
     if (!gpu.renderer) {
         state.SkipWithError("no OpenGL context");
@@ -82,10 +82,13 @@ void runFrames(benchmark::State& state, const std::string& scene, std::vector<st
         state.SkipWithError("scene did not load");
         return;
     }
-    // Into play: press the taps and let the scene settle.
-    const CaptureDesc warmUp{.taps = std::move(taps)};
+    // A hunt opens on its flight to the stand and then its briefing: the frames timed are play's.
+    if (intoPlay && !sim::HuntDriver(engine).enterHunt()) {
+        state.SkipWithError("the hunt did not start");
+        return;
+    }
+    // Let the scene settle.
     for (int i = 0; i < 90; ++i) {
-        applyCaptureTaps(engine, warmUp, i);
         gpu.window->pollEvents(engine);
         engine.step(1.0f / 60);
     }
@@ -107,9 +110,9 @@ void runFrames(benchmark::State& state, const std::string& scene, std::vector<st
     std::filesystem::remove_all(folder, ec);
 }
 
-void BM_EmptyFrame(benchmark::State& state) { runFrames(state, "Empty", {}, int(state.range(0))); }
-void BM_HuntFrame(benchmark::State& state) { runFrames(state, "DemoScene", {"PlayButton"}, int(state.range(0))); }
-void BM_ShowcaseFrame(benchmark::State& state) { runFrames(state, std::string(art::kShowcaseScene), {}, int(state.range(0))); }
+void BM_EmptyFrame(benchmark::State& state) { runFrames(state, "Empty", false, int(state.range(0))); }
+void BM_HuntFrame(benchmark::State& state) { runFrames(state, "DemoScene", true, int(state.range(0))); }
+void BM_ShowcaseFrame(benchmark::State& state) { runFrames(state, std::string(art::kShowcaseScene), false, int(state.range(0))); }
 
 // Argument: the quality level (0 low, 1 medium, 2 high). The hunt sets its own level from the
 // player's saved choice every frame (medium on a fresh store), so it runs at that one. Times are
