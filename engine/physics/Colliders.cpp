@@ -209,11 +209,27 @@ void CapsuleCollider::setDirection(Axis direction) {
     shapeChanged();
 }
 
+namespace {
+constexpr size_t kPrepareOnWorkerTriangles = 4096; // smaller meshes build their tree in a moment
+} // namespace
+
 MeshCollider::MeshCollider(MeshColliderDesc desc)
-    : Collider(ColliderShape::Mesh, desc.isTrigger), m_mesh(std::move(desc.mesh)) {}
+    : Collider(ColliderShape::Mesh, desc.isTrigger), m_mesh(std::move(desc.mesh)) {
+    prepare();
+}
+MeshCollider::~MeshCollider() = default;
 void MeshCollider::setMesh(TriangleMesh mesh) {
     m_mesh = std::move(mesh);
+    prepare();
     shapeChanged();
+}
+void MeshCollider::prepare() {
+    m_prepared.reset();
+    if (m_mesh.indices.size() / 3 < kPrepareOnWorkerTriangles) return;
+    auto prepared = std::make_shared<physics_internal::PreparedMesh>();
+    physics_internal::PreparedMesh* out = prepared.get();
+    prepared->done = std::async(std::launch::async, [out, mesh = m_mesh] { physics_internal::prepareMesh(mesh, *out); });
+    m_prepared = std::move(prepared);
 }
 
 // ---- wheels ------------------------------------------------------------------------------------

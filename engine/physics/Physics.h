@@ -54,6 +54,7 @@ namespace physics_internal {
 struct ColliderSlot;
 struct BodySlot;
 class WorldImpl;
+struct PreparedMesh;
 } // namespace physics_internal
 
 // An axis-aligned box in world space.
@@ -209,14 +210,20 @@ struct MeshColliderDesc {
     TriangleMesh mesh; // vertices in the object's local space
     bool isTrigger = false;
 };
+// A large mesh (a terrain's) has its collision tree built on a worker thread from the moment it is
+// given, so that the scene's first physics step does not build it in one long frame.
 class MeshCollider final : public Collider {
 public:
     explicit MeshCollider(MeshColliderDesc desc = {});
+    ~MeshCollider() override;
     const TriangleMesh& mesh() const { return m_mesh; }
     void setMesh(TriangleMesh mesh);
 
 private:
+    friend class physics_internal::WorldImpl;
+    void prepare();
     TriangleMesh m_mesh;
+    std::shared_ptr<physics_internal::PreparedMesh> m_prepared; // the worker's shape, until taken
 };
 
 // One wheel of the nearest Rigidbody above it (raycast suspension). A wheel is not hit by queries

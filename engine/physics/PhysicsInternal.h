@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +38,21 @@ struct Pose {
     Vec3 scale{1};
 };
 Pose worldPose(const Transform& t);
+
+// A mesh collider's cleaned triangles and collision tree, made on a worker thread (large meshes)
+// or at once. `done` is declared last so that it is destroyed first: that waits for the worker.
+struct PreparedMesh {
+    std::vector<Vec3> vertices;
+    std::vector<int> indices;
+    size_t givenIndices = 0;
+    int nonFinite = 0; // vertices read as the origin
+    int dropped = 0;   // triangles naming vertices past the end
+    std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
+    std::unique_ptr<btBvhTriangleMeshShape> shape; // null when no triangle is left
+    std::future<void> done;                         // valid while a worker makes it
+};
+// Fills `out` from `mesh` (any thread: it logs nothing).
+void prepareMesh(const TriangleMesh& mesh, PreparedMesh& out);
 
 struct ColliderSlot {
     explicit ColliderSlot(Collider& c);

@@ -13,6 +13,33 @@ namespace {
 constexpr float kTinySize = 1e-3f; // metres: what a bad size becomes
 } // namespace
 
+void prepareMesh(const TriangleMesh& mesh, PreparedMesh& out) {
+    const auto count = static_cast<uint32_t>(mesh.vertices.size());
+    out.vertices = mesh.vertices;
+    out.givenIndices = mesh.indices.size();
+    for (Vec3& v : out.vertices)
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+            v = Vec3(0);
+            ++out.nonFinite;
+        }
+    out.indices.clear();
+    out.indices.reserve(mesh.indices.size());
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], d = mesh.indices[i + 2];
+        if (a >= count || b >= count || d >= count) {
+            ++out.dropped;
+            continue;
+        }
+        out.indices.insert(out.indices.end(), {static_cast<int>(a), static_cast<int>(b), static_cast<int>(d)});
+    }
+    if (out.indices.empty()) return;
+    static_assert(sizeof(Vec3) == 3 * sizeof(btScalar), "mesh vertices are handed to Bullet as they are");
+    out.meshInterface = std::make_unique<btTriangleIndexVertexArray>(
+        static_cast<int>(out.indices.size() / 3), out.indices.data(), static_cast<int>(3 * sizeof(int)),
+        static_cast<int>(out.vertices.size()), &out.vertices[0].x, static_cast<int>(sizeof(Vec3)));
+    out.shape = std::make_unique<btBvhTriangleMeshShape>(out.meshInterface.get(), true, true);
+}
+
 bool WorldImpl::buildShape(ColliderSlot& slot, const Pose& pose) {
     WS_ASSERT(!slot.inBulletWorld && "a shape is rebuilt while Bullet uses it");
     slot.shape.reset();
@@ -72,41 +99,33 @@ bool WorldImpl::buildShape(ColliderSlot& slot, const Pose& pose) {
         break;
     }
     case ColliderShape::Mesh: {
-        const TriangleMesh& mesh = static_cast<const MeshCollider&>(c).mesh();
-        const auto count = static_cast<uint32_t>(mesh.vertices.size());
-        slot.meshVertices = mesh.vertices;
-        int nonFinite = 0;
-        for (Vec3& v : slot.meshVertices)
-            if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
-                v = Vec3(0);
-                ++nonFinite;
-            }
-        slot.meshIndices.clear();
-        slot.meshIndices.reserve(mesh.indices.size());
-        int dropped = 0;
-        for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-            const uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], d = mesh.indices[i + 2];
-            if (a >= count || b >= count || d >= count) {
-                ++dropped;
-                continue;
-            }
-            slot.meshIndices.insert(slot.meshIndices.end(), {static_cast<int>(a), static_cast<int>(b), static_cast<int>(d)});
+        auto& meshCollider = static_cast<MeshCollider&>(*slot.collider);
+        // A large mesh's tree was started on a worker when the mesh was given: take it (waiting
+        // for it if need be). Otherwise, or when it was taken before, make it now.
+        std::shared_ptr<PreparedMesh> prepared = std::move(meshCollider.m_prepared);
+        if (prepared && prepared->done.valid()) prepared->done.get();
+        if (!prepared) {
+            prepared = std::make_shared<PreparedMesh>();
+            prepareMesh(meshCollider.mesh(), *prepared);
         }
         const std::string where = fmt::format("MeshCollider on {}", c.gameObject().path());
-        if (nonFinite) logError("{}: {} vertices are not finite numbers; they are read as the origin", where, nonFinite);
-        if (dropped) logError("{}: {} triangles name vertices past the {} given; they are dropped", where, dropped, count);
-        if (mesh.indices.size() % 3)
+        if (prepared->nonFinite)
+            logError("{}: {} vertices are not finite numbers; they are read as the origin", where, prepared->nonFinite);
+        if (prepared->dropped)
+            logError("{}: {} triangles name vertices past the {} given; they are dropped", where, prepared->dropped,
+                     prepared->vertices.size());
+        if (prepared->givenIndices % 3)
             logError("{}: {} indices is not a whole number of triangles; the last {} are dropped", where,
-                     mesh.indices.size(), mesh.indices.size() % 3);
-        if (slot.meshIndices.empty()) {
+                     prepared->givenIndices, prepared->givenIndices % 3);
+        if (!prepared->shape) {
             logWarning("{}: the mesh has no triangles; the collider takes no part", where);
             return false;
         }
-        static_assert(sizeof(Vec3) == 3 * sizeof(btScalar), "mesh vertices are handed to Bullet as they are");
-        slot.meshInterface = std::make_unique<btTriangleIndexVertexArray>(
-            static_cast<int>(slot.meshIndices.size() / 3), slot.meshIndices.data(), static_cast<int>(3 * sizeof(int)),
-            static_cast<int>(slot.meshVertices.size()), &slot.meshVertices[0].x, static_cast<int>(sizeof(Vec3)));
-        auto bvh = std::make_unique<btBvhTriangleMeshShape>(slot.meshInterface.get(), true, true);
+        // Moving the vectors keeps their storage, which the tree's interface points into.
+        slot.meshVertices = std::move(prepared->vertices);
+        slot.meshIndices = std::move(prepared->indices);
+        slot.meshInterface = std::move(prepared->meshInterface);
+        std::unique_ptr<btBvhTriangleMeshShape> bvh = std::move(prepared->shape);
         if (glm::all(glm::epsilonEqual(s, Vec3(1), 1e-6f))) {
             slot.shape = std::move(bvh);
         } else {

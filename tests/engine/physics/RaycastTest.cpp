@@ -393,6 +393,34 @@ TEST_F(RaycastTest, AllHitsReportEachColliderOnceAtItsNearestPoint) {
     EXPECT_TRUE(reused.empty());
 }
 
+// A ground as large as a hunt's: its tree is built on a worker from the moment the mesh is given.
+// A ray meets it where a small mesh would be met, and its broken triangles are still reported.
+TEST_F(RaycastTest, ALargeMeshBuiltOnAWorkerIsHitAndItsBadTrianglesReported) {
+    testing_support::LogCapture logged;
+    constexpr int kCells = 64; // 8192 triangles
+    TriangleMesh ground;
+    for (int z = 0; z <= kCells; ++z)
+        for (int x = 0; x <= kCells; ++x)
+            ground.vertices.push_back({float(x), 0.25f * std::sin(float(x) * 0.3f), float(z)});
+    for (int z = 0; z < kCells; ++z)
+        for (int x = 0; x < kCells; ++x) {
+            const uint32_t a = static_cast<uint32_t>(z * (kCells + 1) + x), b = a + 1, c = a + kCells + 1, d = c + 1;
+            ground.indices.insert(ground.indices.end(), {a, c, b, b, c, d});
+        }
+    ground.vertices[0] = Vec3(NAN);
+    ground.indices.insert(ground.indices.end(), {0, 1, 99999});
+    GameObject& o = object("Ground", Vec3(0));
+    o.addComponent<MeshCollider>(MeshColliderDesc{.mesh = ground});
+    RaycastHit hit;
+    for (float x : {3.0f, 20.5f, 47.0f}) {
+        ASSERT_TRUE(physics().raycast(Vec3(x, 10, 30.5f), -kUp, 20, kAllLayers, hit)) << x;
+        EXPECT_EQ(hit.object, &o);
+        EXPECT_NEAR(hit.point.y, 0.25f * std::sin(x * 0.3f), 0.05f) << x;
+    }
+    EXPECT_TRUE(logged.contains("1 vertices are not finite numbers"));
+    EXPECT_TRUE(logged.contains("1 triangles name vertices past the"));
+}
+
 // Two animals on one line, each a kinematic body with zones nested in one another: the near one's
 // colliders come first and together, in the body's order; the far one's follow.
 TEST_F(RaycastTest, AllHitsPutTheNearestBodyFirstAndKeepABodysCollidersTogether) {
