@@ -33,6 +33,24 @@ using namespace engine;
 
 namespace {
 
+// The metres the pickup covers over the ground, frame by frame, whoever moves it.
+class Odometer final : public Component {
+public:
+    float metres = 0;
+
+protected:
+    void lateUpdate() override {
+        const Vec3 at = gameObject().transform().position();
+        if (m_started) metres += glm::length(at - m_last);
+        m_last = at;
+        m_started = true;
+    }
+
+private:
+    Vec3 m_last{0};
+    bool m_started = false;
+};
+
 class DriveTest : public e2e::HuntFixture {
 protected:
     DriveTest() : HuntFixture({.folder = "ws-drive", .randomSeed = 3}) {}
@@ -78,6 +96,8 @@ TEST_F(DriveTest, WalkDriveStopReverseLookAroundGetOutAndWinOnTheSnow) {
     // Walk over and get in.
     ASSERT_TRUE(bot.walkToPickup()) << bot.note();
     ASSERT_TRUE(bot.getIn()) << bot.note();
+    ASSERT_NE(vehicle(), nullptr);
+    Odometer& odometer = vehicle()->gameObject().addComponent<Odometer>();
     EXPECT_TRUE(gm.IsSniperControls);
     EXPECT_FALSE(player->activeSelf());
     ASSERT_NE(vehicle(), nullptr);
@@ -173,6 +193,7 @@ TEST_F(DriveTest, WalkDriveStopReverseLookAroundGetOutAndWinOnTheSnow) {
     ASSERT_TRUE(bot.driveTo(parking->transform().position(), 2.5f, 20)) << bot.note();
     ASSERT_TRUE(bot.stop()) << bot.note();
     ASSERT_TRUE(bot.getOut()) << bot.note();
+    EXPECT_GT(odometer.metres, 100) << "driven over the snow from the trailhead to the stand";
     EXPECT_FALSE(gm.IsSniperControls);
     EXPECT_TRUE(player->activeSelf());
     EXPECT_LT(glm::length(player->transform().position() - stand->transform().position()), 1e-3f);
