@@ -2,6 +2,8 @@
 #include "content/art/Animals.h"
 
 #include <array>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "content/art/Materials.h"
@@ -30,9 +32,16 @@ struct Recipe {
     MeshPtr body, neck, head, frontLeg, backLeg, tail;
 };
 
+// A ball of flesh round a part's joint (its origin): sunk into the parent part, it fills the seam
+// however far the part swings, so the body reads as one piece.
+void jointBall(MeshBuilder& b, float radius, Vec4 colour, Vec3 squash = Vec3(1), Vec3 at = Vec3(0)) {
+    b.sphere(radius, 4, 8, place(at, {}, squash), colour);
+}
+
 // A leg hanging from its joint down to the ground `length` metres below.
 MeshPtr leg(const char* name, float length, float thigh, float shin, Vec4 coat, Vec4 hoof, float bend) {
     MeshBuilder b(true);
+    jointBall(b, thigh * 1.15f, coat);
     const float hoofHeight = 0.08f;
     const float upper = length * 0.5f, lower = length - upper - hoofHeight;
     b.capsule(thigh, upper + thigh, 7, place({0, -upper * 0.5f, 0}, {bend, 0, 0}), coat);
@@ -57,10 +66,13 @@ Recipe deer() {
     body.sphere(0.22f, 5, 8, place({0, -0.13f, 0.05f}, {}, {1, 0.6f, 2.4f}), r.belly);
     r.body = body.build("Deer body");
     MeshBuilder neck(true);
+    jointBall(neck, 0.13f, r.coat);
+    jointBall(neck, 0.1f, r.coat, {1, 1, 1}, r.headJoint); // the throat, where the head turns
     neck.capsule(0.11f, 0.75f, 8, place({0, 0.28f, 0.1f}, {-25, 0, 0}), r.coat);
     neck.sphere(0.12f, 4, 6, place({0, 0.12f, 0.13f}, {}, {0.9f, 1.2f, 0.8f}), r.belly);
     r.neck = neck.build("Deer neck");
     MeshBuilder head(true);
+    jointBall(head, 0.09f, r.coat);
     head.capsule(0.1f, 0.42f, 8, place({0, 0.02f, 0.12f}, {80, 0, 0}), r.coat);
     head.sphere(0.055f, 4, 6, place({0, -0.02f, 0.34f}), r.dark); // nose
     for (float s : {-1.0f, 1.0f}) {
@@ -76,6 +88,7 @@ Recipe deer() {
     r.frontLeg = leg("Deer front leg", r.size.bodyY + r.frontHip.y, 0.07f, 0.035f, r.coat, r.dark, 5);
     r.backLeg = leg("Deer back leg", r.size.bodyY + r.backHip.y, 0.1f, 0.035f, r.coat, r.dark, -12);
     MeshBuilder tail(true);
+    jointBall(tail, 0.05f, r.belly);
     tail.cone(0.07f, 0.2f, 6, place({0, -0.08f, -0.03f}, {-150, 0, 0}), r.belly);
     r.tail = tail.build("Deer tail");
     return r;
@@ -111,6 +124,7 @@ Recipe bison() {
     r.frontLeg = leg("Bison front leg", r.size.bodyY + r.frontHip.y, 0.15f, 0.08f, r.belly, r.dark, 3);
     r.backLeg = leg("Bison back leg", r.size.bodyY + r.backHip.y, 0.17f, 0.08f, r.coat, r.dark, -8);
     MeshBuilder tail(true);
+    jointBall(tail, 0.07f, r.coat);
     tail.cylinder(0.04f, 0.03f, 0.6f, 5, place({0, -0.3f, -0.05f}, {10, 0, 0}), r.coat);
     tail.sphere(0.08f, 3, 5, place({0, -0.62f, -0.07f}), r.dark);
     r.tail = tail.build("Bison tail");
@@ -125,7 +139,7 @@ Recipe theropod(bool big) {
     r.coat = big ? Vec4{0.36f, 0.30f, 0.22f, 1} : Vec4{0.36f, 0.48f, 0.22f, 1};
     r.belly = big ? Vec4{0.62f, 0.55f, 0.42f, 1} : Vec4{0.78f, 0.74f, 0.50f, 1};
     r.dark = big ? Vec4{0.2f, 0.15f, 0.12f, 1} : Vec4{0.16f, 0.22f, 0.10f, 1};
-    r.neckJoint = Vec3(0, 0.12f, 0.5f) * k;
+    r.neckJoint = Vec3(0, 0.12f, 0.4f) * k;
     r.headJoint = Vec3(0, 0.32f, 0.18f) * k;
     r.frontHip = Vec3(0.14f, -0.12f, 0.38f) * k;
     r.backHip = Vec3(0.2f, -0.05f, -0.15f) * k;
@@ -134,32 +148,41 @@ Recipe theropod(bool big) {
     MeshBuilder body(true);
     body.capsule(0.28f * k, 1.15f * k, 10, place({0, 0, 0}, {88, 0, 0}), r.coat);
     body.sphere(0.22f * k, 5, 8, place(Vec3(0, -0.12f, 0.1f) * k, {}, {1, 0.6f, 2.2f}), r.belly);
-    // Stripes across the back.
+    // Stripes across the back: flat lenses of the darker hide lying in the skin.
     for (int i = 0; i < 4; ++i)
-        body.box(Vec3(0.5f, 0.06f, 0.08f) * k, place(Vec3(0, 0.26f, 0.3f - 0.2f * float(i)) * k, {0, 0, 0}), r.dark);
+        body.sphere(0.2f * k, 3, 7, place(Vec3(0, 0.2f, 0.3f - 0.2f * float(i)) * k, {}, {1.25f, 0.4f, 0.3f}), r.dark);
     r.body = body.build(n + "body");
     MeshBuilder neck(true);
+    jointBall(neck, 0.15f * k, r.coat);
+    jointBall(neck, 0.12f * k, r.coat, {1, 1, 1}, r.headJoint);
     neck.capsule(0.13f * k, 0.6f * k, 8, place(Vec3(0, 0.16f, 0.08f) * k, {-40, 0, 0}), r.coat);
     r.neck = neck.build(n + "neck");
     MeshBuilder head(true);
-    head.box(Vec3(0.24f, 0.2f, 0.5f) * k, place(Vec3(0, 0.04f, 0.18f) * k), r.coat);      // skull and snout
-    head.box(Vec3(0.2f, 0.07f, 0.42f) * k, place(Vec3(0, -0.09f, 0.2f) * k, {6, 0, 0}), r.belly); // lower jaw
+    // A rounded skull tapering into a long snout, a slimmer lower jaw under it, teeth along both.
+    head.sphere(0.16f * k, 4, 8, place(Vec3(0, 0.04f, 0.02f) * k, {}, {0.85f, 0.8f, 1.0f}), r.coat);
+    head.cylinder(0.12f * k, 0.07f * k, 0.42f * k, 7, place(Vec3(0, 0.03f, 0.26f) * k, {88, 0, 0}, {1, 1, 0.8f}), r.coat);
+    head.sphere(0.075f * k, 3, 6, place(Vec3(0, 0.02f, 0.47f) * k, {}, {1, 0.8f, 1}), r.coat); // the snout's tip
+    head.cylinder(0.09f * k, 0.05f * k, 0.4f * k, 6, place(Vec3(0, -0.07f, 0.22f) * k, {96, 0, 0}, {0.9f, 1, 0.45f}), r.belly);
     const Vec4 tooth{0.95f, 0.93f, 0.85f, 1};
     for (float s : {-1.0f, 1.0f}) {
-        head.box(Vec3(0.02f, 0.04f, 0.34f) * k, place(Vec3(s * 0.1f, -0.05f, 0.24f) * k), tooth);
-        head.sphere(0.03f * k, 3, 5, place(Vec3(s * 0.11f, 0.1f, 0.1f) * k), {0.9f, 0.7f, 0.1f, 1}); // eyes
+        for (int i = 0; i < 4; ++i)
+            head.cone(0.014f * k, 0.05f * k, 4, place(Vec3(s * 0.065f, -0.03f, 0.14f + 0.08f * float(i)) * k, {180, 0, 0}), tooth);
+        head.sphere(0.03f * k, 3, 5, place(Vec3(s * 0.11f, 0.1f, 0.06f) * k), {0.9f, 0.7f, 0.1f, 1}); // eyes
     }
     r.head = head.build(n + "head");
     MeshBuilder arm(true);
+    jointBall(arm, 0.055f * k, r.coat);
     arm.capsule(0.04f * k, 0.32f * k, 6, place(Vec3(0, -0.14f, 0.04f) * k, {-30, 0, 0}), r.coat);
     arm.cone(0.03f * k, 0.1f * k, 4, place(Vec3(0, -0.3f, 0.13f) * k, {120, 0, 0}), r.dark);
     r.frontLeg = arm.build(n + "arm");
     MeshBuilder hind(true);
     const float hip = r.size.bodyY + r.backHip.y; // the joint's height above the feet
+    jointBall(hind, 0.17f * k, r.coat);
     hind.capsule(0.14f * k, 0.55f * k, 8, place(Vec3(0, -0.22f, 0.06f) * k, {-20, 0, 0}), r.coat); // thigh
     hind.capsule(0.06f * k, 0.5f * k, 6, place(Vec3(0, -0.6f, 0.02f) * k, {25, 0, 0}), r.coat);    // shin
     hind.capsule(0.045f * k, 0.32f * k, 6, place({0, -hip + 0.18f * k, -0.06f * k}, {-15, 0, 0}), r.coat);
-    hind.box(Vec3(0.12f, 0.05f, 0.28f) * k, place({0, -hip + 0.025f, 0.06f * k}), r.dark); // the foot
+    // The foot: a flat, long pad with the toes forward.
+    hind.sphere(0.15f * k, 3, 7, place({0, -hip + 0.05f * k, 0.06f * k}, {}, {0.45f, 0.33f, 1.0f}), r.dark);
     r.backLeg = hind.build(n + "leg");
     MeshBuilder tail(true);
     tail.cone(0.22f * k, 1.5f * k, 8, place(Vec3(0, -0.02f, -0.72f) * k, {-92, 0, 0}), r.coat);
@@ -187,7 +210,8 @@ Recipe triceratops() {
     r.neck = neck.build("Triceratops neck");
     MeshBuilder head(true);
     const Vec4 horn{0.9f, 0.86f, 0.74f, 1};
-    head.box({0.8f, 0.7f, 1.1f}, place({0, -0.15f, 0.45f}, {15, 0, 0}), r.coat);
+    jointBall(head, 0.45f, r.coat);
+    head.sphere(0.6f, 5, 8, place({0, -0.15f, 0.45f}, {15, 0, 0}, {0.68f, 0.6f, 1.0f}), r.coat);
     head.cylinder(1.0f, 1.05f, 0.12f, 10, place({0, 0.45f, 0.0f}, {-60, 0, 0}), {0.62f, 0.42f, 0.30f, 1}); // frill
     head.cone(0.12f, 0.25f, 5, place({0, 0.0f, 1.05f}, {60, 0, 0}), horn); // nose horn
     for (float s : {-1.0f, 1.0f}) head.cone(0.1f, 0.9f, 6, place({s * 0.28f, 0.35f, 0.75f}, {62, 0, 0}), horn);
@@ -254,17 +278,28 @@ engine::GameObject& buildAnimal(engine::Scene& scene, Species species, engine::T
     return model;
 }
 
-engine::QuadrupedParts animalParts() {
-    return {.body = "Body", .neck = "Body/Neck", .head = "Body/Neck/Head", .legFL = "Body/LegFL",
-            .legFR = "Body/LegFR", .legBL = "Body/LegBL", .legBR = "Body/LegBR"};
+engine::QuadrupedParts animalParts(const std::string& prefix) {
+    return {.body = prefix + "Body", .neck = prefix + "Body/Neck", .head = prefix + "Body/Neck/Head",
+            .legFL = prefix + "Body/LegFL", .legFR = prefix + "Body/LegFR", .legBL = prefix + "Body/LegBL",
+            .legBR = prefix + "Body/LegBR"};
 }
 
-std::vector<std::shared_ptr<engine::AnimationClip>> animalClips(Species species) {
-    const AnimalSize s = animalSize(species);
-    const engine::QuadrupedParts p = animalParts();
+namespace {
+
+std::vector<std::shared_ptr<engine::AnimationClip>> makeAnimalClips(Species species, const std::string& prefix) {
+    const Recipe& r = recipe(species);
+    const AnimalSize s = r.size;
+    const engine::QuadrupedParts p = animalParts(prefix);
     // Bigger animals stride slower.
     const float pace = std::sqrt(std::max(s.bodyY, 0.3f));
     const engine::Gait run = s.biped ? engine::Gait::Trot : engine::Gait::Gallop;
+    // Lying on its side the torso rests on its flank: the body's pivot comes down to the flank's
+    // half-width above the ground.
+    const engine::Bounds& torso = r.body->bounds();
+    const float flank = std::max(std::abs(torso.min().x), std::abs(torso.max().x));
+    const float sink = std::max(s.bodyY - flank * 0.97f, 0.0f);
+    // The neck strikes forward no further than the chest reaches, so it never leaves the body.
+    const float lunge = std::clamp(0.5f * (torso.max().z - r.neckJoint.z), 0.0f, 0.25f * s.bodyY);
     return {
         engine::makeIdleClip({.name = "Idle", .parts = p}),
         engine::makeEatClip({.name = "Eat", .parts = p, .neckDownDegrees = s.biped ? 35.0f : 60.0f}),
@@ -272,9 +307,22 @@ std::vector<std::shared_ptr<engine::AnimationClip>> animalClips(Species species)
                               .cycleSeconds = 1.0f * pace, .swingDegrees = 20}),
         engine::makeGaitClip({.name = "Run", .parts = p, .gait = run, .cycleSeconds = 0.5f * pace, .swingDegrees = 35,
                               .bobHeight = 0.06f * s.bodyY, .pitchDegrees = 4}),
-        engine::makeDeathClip({.name = "Death", .parts = p, .rollPart = "Body", .sink = s.bodyY * 0.55f}),
-        engine::makeAttackClip({.name = "Attack", .parts = p, .lunge = 0.25f * s.bodyY}),
+        engine::makeDeathClip({.name = "Death", .parts = p, .rollPart = p.body, .sink = sink, .legFoldDegrees = 20,
+                               .neckDropDegrees = s.biped ? 20.0f : 35.0f}),
+        engine::makeAttackClip({.name = "Attack", .parts = p, .lunge = lunge}),
     };
+}
+
+} // namespace
+
+std::vector<std::shared_ptr<engine::AnimationClip>> animalClips(Species species, const std::string& prefix) {
+    return makeAnimalClips(species, prefix);
+}
+
+std::shared_ptr<engine::AnimationClip> animalClip(Species species, std::string_view name, const std::string& prefix) {
+    for (const auto& clip : animalClips(species, prefix))
+        if (clip->name() == name) return clip;
+    return nullptr;
 }
 
 std::vector<HitZone> hitZones(Species species) {

@@ -46,12 +46,18 @@ AnimalSize animalSize(Species species);
 // Builds the model under `parent` and returns its root ("Model").
 engine::GameObject& buildAnimal(engine::Scene& scene, Species species, engine::Transform* parent = nullptr);
 
-// The part paths above, for the clip builders.
-engine::QuadrupedParts animalParts();
+// The part paths above, for the clip builders, each behind `prefix` (the path from the animated
+// object to the model: "" when the clips play on the model itself, "Model/" on a hunt's animal).
+engine::QuadrupedParts animalParts(const std::string& prefix = "");
 
 // The species' clips: "Idle", "Eat", "Walk", "Run", "Death" and "Attack", made for its parts and
-// size (shared: build once, play on any number of copies).
-std::vector<std::shared_ptr<engine::AnimationClip>> animalClips(Species species);
+// size (new ones on each call: a scene that adds events to a clip changes only its own; a clip may
+// be played on any number of copies). Bigger animals
+// stride slower; "Death" drops the animal onto its side so the torso rests on the ground, legs out,
+// and holds that pose; "Attack" strikes without the neck leaving the body.
+std::vector<std::shared_ptr<engine::AnimationClip>> animalClips(Species species, const std::string& prefix = "");
+// One of them by name; empty for a name that is not among them.
+std::shared_ptr<engine::AnimationClip> animalClip(Species species, std::string_view name, const std::string& prefix = "");
 
 // Where the hit zones of a species sit: a box on a part, with the tag the shooting code reads
 // ("Head", "Target" for the body, "Heart", "Lungs", "Brain"). Centre and size are in the part's

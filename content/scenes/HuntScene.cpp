@@ -332,16 +332,11 @@ void buildControllers(Scene& scene, BuildState& s);
 
 // ---- 5. animals ----------------------------------------------------------------------------------
 
-std::shared_ptr<engine::AnimatorController> animalController(AnimalKind kind, const std::string& prefix) {
-    const engine::QuadrupedParts p{prefix + "Body", prefix + "Body/Neck", prefix + "Body/Neck/Head", prefix + "Body/LegFL",
-                                   prefix + "Body/LegFR", prefix + "Body/LegBL", prefix + "Body/LegBR"};
+std::shared_ptr<engine::AnimatorController> animalController(AnimalKind kind, art::Species species, const std::string& prefix) {
     auto c = engine::AnimatorController::create(std::string(animalKindName(kind)));
     for (const char* t : {"Idle", "Walk", "Run", "Dead", "Attack"}) c->addTrigger(t);
-    c->addState({.name = "Idle", .clip = engine::makeIdleClip({.parts = p})});
-    c->addState({.name = "Walk", .clip = engine::makeWalkClip(p)});
-    c->addState({.name = "Run", .clip = engine::makeRunClip(p)});
-    c->addState({.name = "Dead", .clip = engine::makeDeathClip({.parts = p, .rollPart = prefix + "Body", .sink = 0.3f})});
-    c->addState({.name = "Attack", .clip = engine::makeAttackClip({.parts = p})});
+    for (const char* state : {"Idle", "Walk", "Run", "Attack"}) c->addState({.name = state, .clip = art::animalClip(species, state, prefix)});
+    c->addState({.name = "Dead", .clip = art::animalClip(species, "Death", prefix)});
     c->setDefaultState(kind == AnimalKind::Herd || kind == AnimalKind::HerdRunner ? "Walk" : "Idle");
     // The living states switch among themselves; death is final: nothing leaves it (a trigger left
     // over from before the death must not pull the animal back up).
@@ -422,13 +417,11 @@ GameObject& buildAnimal(Scene& scene, BuildState& s, Transform* group, const Lev
 
     switch (spot.kind) {
     case AnimalKind::Deer: {
-        const engine::QuadrupedParts p{prefix + "Body", prefix + "Body/Neck", prefix + "Body/Neck/Head", prefix + "Body/LegFL",
-                                       prefix + "Body/LegFR", prefix + "Body/LegBL", prefix + "Body/LegBR"};
         auto& anim = animal.addComponent<engine::Animation>();
-        auto idle = engine::makeIdleClip({.parts = p});
-        auto eat = engine::makeEatClip({.parts = p});
-        auto run = engine::makeRunClip(p);
-        auto death = engine::makeDeathClip({.parts = p, .rollPart = prefix + "Body", .sink = 0.25f});
+        auto idle = art::animalClip(species, "Idle", prefix);
+        auto eat = art::animalClip(species, "Eat", prefix);
+        auto run = art::animalClip(species, "Run", prefix);
+        auto death = art::animalClip(species, "Death", prefix);
         for (auto& clip : {idle, eat, run, death}) anim.addClip(clip);
         anim.setPlayAutomatically(false);
         animal.addComponent<game::deathCall>();
@@ -443,7 +436,7 @@ GameObject& buildAnimal(Scene& scene, BuildState& s, Transform* group, const Lev
     case AnimalKind::Raptor:
     case AnimalKind::RaptorWalker:
     case AnimalKind::Rex: {
-        animal.addComponent<engine::Animator>(engine::AnimatorDesc{.controller = animalController(spot.kind, prefix)});
+        animal.addComponent<engine::Animator>(engine::AnimatorDesc{.controller = animalController(spot.kind, species, prefix)});
         auto& patrol = animal.addComponent<game::Patrol>();
         patrol.idle = spot.kind == AnimalKind::Raptor;
         if (spot.kind == AnimalKind::Rex) {
@@ -463,7 +456,7 @@ GameObject& buildAnimal(Scene& scene, BuildState& s, Transform* group, const Lev
     }
     case AnimalKind::Herd:
     case AnimalKind::HerdRunner: {
-        animal.addComponent<engine::Animator>(engine::AnimatorDesc{.controller = animalController(spot.kind, prefix)});
+        animal.addComponent<engine::Animator>(engine::AnimatorDesc{.controller = animalController(spot.kind, species, prefix)});
         animal.addComponent<game::deathCall>();
         auto& herd = animal.addComponent<game::Patrol1>();
         int n = 0;
@@ -495,6 +488,15 @@ void buildLevels(Scene& scene, BuildState& s) {
         groups[static_cast<size_t>(level.number)] = group;
         GameObject& levelRoutes = scene.createObject("Level" + std::to_string(level.number), &routes.transform());
         s.routeGroups[static_cast<size_t>(level.number)] = levelRoutes;
+        // A level's stand shows with its level only (with its routes, not among its animals): the
+        // other levels' stands stood about the map as stray wooden frames. (The scene is still
+        // being built, so nothing in it counts as active yet for a lookup by name.)
+        const std::string standName = "Stand" + std::to_string(level.number);
+        for (GameObject* o : scene.allObjects())
+            if (o->name() == standName && !o->transform().parent()) {
+                o->transform().setParent(&levelRoutes.transform(), true);
+                break;
+            }
         int index = 0;
         for (const AnimalSpot& spot : level.animals) buildAnimal(scene, s, &group.transform(), level, spot, index++, &levelRoutes.transform());
         if (level.escape) {

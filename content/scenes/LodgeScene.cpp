@@ -194,13 +194,11 @@ void buildProps(Scene& scene) {
     late.Time = 2;
 }
 
-std::shared_ptr<engine::AnimatorController> dinoController() {
+std::shared_ptr<engine::AnimatorController> dinoController(art::Species species) {
     auto c = engine::AnimatorController::create("lodge dino");
     c->addTrigger("Dead");
-    const engine::QuadrupedParts p{"Model/Body", "Model/Body/Neck", "Model/Body/Neck/Head", "Model/Body/LegFL",
-                                   "Model/Body/LegFR", "Model/Body/LegBL", "Model/Body/LegBR"};
-    c->addState({.name = "Idle", .clip = engine::makeIdleClip({.parts = p})});
-    c->addState({.name = "Dead", .clip = engine::makeDeathClip({.parts = p, .rollPart = "Model/Body", .sink = 0.3f})});
+    c->addState({.name = "Idle", .clip = art::animalClip(species, "Idle", "Model/")});
+    c->addState({.name = "Dead", .clip = art::animalClip(species, "Death", "Model/")});
     c->setDefaultState("Idle");
     c->addTransition({.from = "Idle", .to = "Dead", .conditions = {{.parameter = "Dead"}}, .duration = 0.15f});
     return c;
@@ -226,14 +224,12 @@ GameObject& target(Scene& scene, Transform* parent, const char* name, art::Speci
 
 void buildAnimals(Scene& scene) {
     GameObject& range = scene.createObject("Range");
-    const engine::QuadrupedParts p{"Model/Body", "Model/Body/Neck", "Model/Body/Neck/Head", "Model/Body/LegFL",
-                                   "Model/Body/LegFR", "Model/Body/LegBL", "Model/Body/LegBR"};
     // A grazing deer that cycles its idle clips; shot, it falls and its colliders go off.
     GameObject& grazer = target(scene, &range.transform(), "Grazer", art::Species::Deer, {-6, 0, 24}, 70);
     auto& anim = grazer.addComponent<engine::Animation>();
-    auto idle = engine::makeIdleClip({.parts = p});
-    auto eat = engine::makeEatClip({.parts = p});
-    auto death = engine::makeDeathClip({.parts = p, .rollPart = "Model/Body", .sink = 0.25f});
+    auto idle = art::animalClip(art::Species::Deer, "Idle", "Model/");
+    auto eat = art::animalClip(art::Species::Deer, "Eat", "Model/");
+    auto death = art::animalClip(art::Species::Deer, "Death", "Model/");
     for (auto& c : {idle, eat, death}) anim.addClip(c);
     auto& idleDeer = grazer.addComponent<game::IdleDeerDamage>();
     idleDeer.DeathAnim = death;
@@ -245,13 +241,13 @@ void buildAnimals(Scene& scene) {
 
     GameObject& runner = target(scene, &range.transform(), "Runner", art::Species::Bison, {5, 0, 28}, -60);
     auto& runAnim = runner.addComponent<engine::Animation>();
-    auto fall = engine::makeDeathClip({.name = "Death1", .parts = p, .rollPart = "Model/Body", .sink = 0.3f});
-    runAnim.addClip(engine::makeIdleClip({.parts = p}));
+    auto fall = art::animalClip(art::Species::Bison, "Death", "Model/");
+    runAnim.addClip(art::animalClip(art::Species::Bison, "Idle", "Model/"));
     runAnim.addClip(fall);
     runner.addComponent<game::RunOnShoot>().Death1 = fall;
 
     GameObject& dino = target(scene, &range.transform(), "Raptor", art::Species::Raptor, {0, 0, 34}, 180);
-    auto& animator = dino.addComponent<engine::Animator>(engine::AnimatorDesc{.controller = dinoController()});
+    auto& animator = dino.addComponent<engine::Animator>(engine::AnimatorDesc{.controller = dinoController(art::Species::Raptor)});
     dino.addComponent<game::DieIDle>().Anim = animator;
 
     // The lodge's dog walks its round of the yard.
