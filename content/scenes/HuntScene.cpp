@@ -21,6 +21,7 @@
 #include "content/scenes/HuntStory.h"
 #include "content/scenes/HuntUi.h"
 #include "content/scenes/HuntVehicle.h"
+#include "content/scenes/HuntBlood.h"
 #include "content/scenes/HuntWeather.h"
 #include "content/scenes/Models.h"
 #include "content/art/Gear.h"
@@ -701,15 +702,7 @@ void registerHuntPrefabs(engine::Engine& engine) {
     engine.registerPrefab("BulletModel", [](Scene& scene, Transform* parent) -> GameObject& {
         return art::buildBullet(scene, parent);
     });
-    engine.registerPrefab("Blood", [](Scene& scene, Transform* parent) -> GameObject& {
-        GameObject& blood = scene.createObject("Blood", parent);
-        blood.addComponent<engine::ParticleSystem>(engine::ParticleSystemDesc{
-            .maxParticles = 60, .duration = 0.3f, .looping = false, .rateOverTime = 0, .bursts = {{0, 40}}, .startLifetime = 0.8f,
-            .lifetimeVariation = 0.4f, .startSpeed = 2.5f, .speedVariation = 0.5f, .startSize = 0.07f, .endSize = 0.4f,
-            .startColor = {0.55f, 0.02f, 0.02f, 1}, .endColor = {0.3f, 0, 0, 0}, .gravity = 0.6f, .coneAngle = 35});
-        blood.addComponent<game::destroyAfter>().destroyTime = 3;
-        return blood;
-    });
+    engine.registerPrefab("Blood", [](Scene& scene, Transform* parent) -> GameObject& { return buildBlood(scene, parent); });
     engine.registerPrefab("BulletIcon", [](Scene& scene, Transform* parent) -> GameObject& {
         GameObject& icon = scene.createObject("BulletIcon", parent);
         icon.addComponent<engine::UiRect>(engine::anchoredAt({0.5f, 0.15f}, {0, 0}, {24, 48}));
