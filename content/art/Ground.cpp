@@ -16,6 +16,23 @@ using engine::Vec2;
 using engine::Vec3;
 using engine::Vec4;
 
+using engine::MeshVertex;
+
+const engine::MaterialPtr& groundMaterial(Biome biome) {
+    static const engine::MaterialPtr forest = std::make_shared<engine::Material>(
+        engine::MaterialDesc{.name = "art/ground forest", .groundDetail = 0.8f});
+    static const engine::MaterialPtr snow = std::make_shared<engine::Material>(
+        engine::MaterialDesc{.name = "art/ground snow", .color = {0.7f, 0.7f, 0.7f, 1}, .groundDetail = 0.7f, .sparkle = 1});
+    static const engine::MaterialPtr desert = std::make_shared<engine::Material>(
+        engine::MaterialDesc{.name = "art/ground desert", .groundDetail = 0.7f, .sparkle = 0.15f});
+    switch (biome) {
+    case Biome::Forest: return forest;
+    case Biome::Snow: return snow;
+    case Biome::Desert: return desert;
+    }
+    return forest;
+}
+
 namespace {
 
 float fbm(float x, float z, float scale, int octaves, uint32_t seed) {
@@ -78,14 +95,17 @@ Vec4 groundColour(Biome biome, Vec3 p, Vec3 n) {
     case Biome::Forest: {
         const Vec4 grass{0.30f, 0.46f, 0.18f, 1}, dryGrass{0.45f, 0.50f, 0.22f, 1};
         const Vec4 earth{0.40f, 0.31f, 0.20f, 1}, rock{0.45f, 0.43f, 0.40f, 1};
-        Vec4 c = mix(grass, dryGrass, 0.5f + speckle * 0.6f);
+        Vec4 c = mix(grass, dryGrass, 0.5f + speckle * 0.9f);
         c = mix(c, earth, smooth01((slope - 0.18f) / 0.12f));
         c = mix(c, rock, smooth01((slope - 0.38f) / 0.15f));
         return c;
     }
     case Biome::Snow: {
-        const Vec4 snow{0.90f, 0.93f, 0.97f, 1}, shade{0.78f, 0.83f, 0.92f, 1}, rock{0.38f, 0.37f, 0.38f, 1};
-        Vec4 c = mix(snow, shade, 0.5f + speckle * 0.5f);
+        // Lit snow #E9EEF5 with blue-grey #AFC3DC drifts; the snow's material darkens both so the
+        // sun lights flat snow to about the first instead of burning it out to white.
+        const Vec4 snow{0.84f, 0.87f, 0.93f, 1}, shade{0.70f, 0.77f, 0.88f, 1}, rock{0.43f, 0.44f, 0.48f, 1};
+        Vec4 c = mix(snow, shade, 0.4f + speckle * 0.9f);
+        c = mix(c, shade, smooth01((slope - 0.08f) / 0.2f) * 0.6f);
         return mix(c, rock, smooth01((slope - 0.35f) / 0.12f));
     }
     case Biome::Desert: {
@@ -106,6 +126,18 @@ engine::MeshPtr paintedGroundMesh(const engine::Terrain& terrain, Biome biome) {
         const Vec3 n = i < src.normals.size() ? src.normals[i] : Vec3(0, 1, 0);
         const Vec2 uv = i < src.uvs.size() ? src.uvs[i] : Vec2(0);
         v.push_back({src.positions[i], n, groundColour(biome, src.positions[i], n), uv});
+    }
+    // Cheap baked occlusion: hollows (lower than the ground around) darker, ridges lighter.
+    const int res = terrain.resolution();
+    const Vec2 cell = terrain.size() / float(std::max(res - 1, 1));
+    for (MeshVertex& vertex : v) {
+        const int xi = int(std::lround(vertex.position.x / cell.x)), zi = int(std::lround(vertex.position.z / cell.y));
+        static constexpr int kAround[8][2] = {{-2, 0}, {2, 0}, {0, -2}, {0, 2}, {-1, -1}, {1, 1}, {-1, 1}, {1, -1}};
+        float around = 0;
+        for (const auto& d : kAround) around += terrain.height(xi + d[0], zi + d[1]);
+        const float hollow = around / 8 - terrain.height(xi, zi); // metres; > 0 in a hollow
+        const float shade = std::clamp(1.0f - hollow * 0.15f, 0.8f, 1.1f);
+        vertex.color = Vec4(glm::min(Vec3(vertex.color) * shade, Vec3(1)), vertex.color.a);
     }
     // Every triangle must face up for the renderer (front faces wind counter-clockwise seen from
     // their front in the engine's left-handed frame); the physics mesh may wind either way.
@@ -138,7 +170,7 @@ void GroundPaint::rebuild() {
     auto* r = gameObject().getComponent<engine::MeshRenderer>();
     if (!r) r = &gameObject().addComponent<engine::MeshRenderer>();
     r->setMesh(m_mesh);
-    r->setSharedMaterial(material(Look::Solid));
+    r->setSharedMaterial(groundMaterial(m_biome));
     r->setCastShadows(false);
 }
 

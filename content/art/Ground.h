@@ -44,7 +44,13 @@ std::vector<float> groundHeights(Biome biome, const GroundShape& shape);
 // with bare rock on steep slopes; sand with darker dune troughs in the desert.
 engine::Vec4 groundColour(Biome biome, engine::Vec3 position, engine::Vec3 normal);
 
-// A mesh of a Terrain's surface, painted for the biome (the terrain's local space).
+// The ground's material for the biome: the painted colours with grain and (from medium quality
+// up) fine relief drawn near the camera, and glints on the snow, whose material also tones its
+// bright paint down to what the sun lights to the snow's colour.
+const engine::MaterialPtr& groundMaterial(Biome biome);
+
+// A mesh of a Terrain's surface, painted for the biome (the terrain's local space), darker in
+// hollows and lighter on ridges.
 engine::MeshPtr paintedGroundMesh(const engine::Terrain& terrain, Biome biome);
 
 // Draws its object's Terrain: builds the painted mesh when it wakes and again whenever the

@@ -118,8 +118,36 @@ engine::MeshPtr deadTree() {
 
 } // namespace
 
+engine::MeshPtr pebbles(Vec4 colour, float seed) {
+    MeshBuilder b(true);
+    for (int i = 0; i < 6; ++i) {
+        const float a = float(i) * 2.4f + seed, r = 0.08f + 0.05f * float(i % 3) + 0.04f * float(i);
+        const float size = 0.05f + 0.025f * float((i * 5) % 4);
+        const float tint = 0.85f + 0.05f * float(i % 4);
+        b.sphere(size, 3, 5, place({std::cos(a) * r, size * 0.2f, std::sin(a) * r}, {0, a * 40, 0}, {1.2f, 0.55f, 0.9f}),
+                 Vec4(Vec3(colour) * tint, 1));
+    }
+    return b.build("Pebbles");
+}
+
+engine::MeshPtr dryGrass() {
+    MeshBuilder b(false);
+    const Vec4 base{0.50f, 0.42f, 0.26f, 1}, tip{0.78f, 0.68f, 0.44f, 1};
+    for (int i = 0; i < 6; ++i) {
+        const float yaw = float(i) * 60 + 7;
+        const float lean = 14 + float(i % 3) * 9;
+        engine::MeshBuilder blade(false);
+        blade.card({0.06f, 0.42f}, place({0, 0.2f, 0}), tip);
+        engine::MeshPtr bm = blade.build("blade");
+        for (engine::MeshVertex& v : bm->vertices())
+            if (v.position.y < 0.08f) v.color = base;
+        b.mesh(*bm, place({std::cos(glm::radians(yaw)) * 0.05f, 0, std::sin(glm::radians(yaw)) * 0.05f}, {lean, yaw, 0}));
+    }
+    return b.build("DryGrass");
+}
+
 const engine::MeshPtr& plantMesh(Plant plant) {
-    static std::array<engine::MeshPtr, 10> cache;
+    static std::array<engine::MeshPtr, 12> cache;
     engine::MeshPtr& slot = cache[static_cast<size_t>(plant)];
     if (slot) return slot;
     switch (plant) {
@@ -133,22 +161,27 @@ const engine::MeshPtr& plantMesh(Plant plant) {
     case Plant::Rock: slot = boulder("Rock", {0.48f, 0.47f, 0.45f, 1}, false, 0.3f); break;
     case Plant::SnowRock: slot = boulder("SnowRock", {0.42f, 0.42f, 0.44f, 1}, true, 1.9f); break;
     case Plant::DesertRock: slot = boulder("DesertRock", {0.66f, 0.40f, 0.26f, 1}, false, 3.7f); break;
+    case Plant::Pebbles: slot = pebbles({0.55f, 0.52f, 0.48f, 1}, 0.7f); break;
+    case Plant::DryGrass: slot = dryGrass(); break;
     }
     return slot;
 }
 
-Look plantLook(Plant plant) { return plant == Plant::Grass ? Look::Foliage : Look::Solid; }
+Look plantLook(Plant plant) { return plant == Plant::Grass || plant == Plant::DryGrass ? Look::Foliage : Look::Solid; }
 
 std::vector<PlantDensity> biomePlants(Biome biome) {
     switch (biome) {
     case Biome::Forest:
         return {{Plant::Pine, 14}, {Plant::Broadleaf, 8}, {Plant::Bush, 16}, {Plant::Rock, 4, 0.6f, 1.6f},
-                {Plant::Grass, 120, 0.8f, 1.4f, 70}};
+                {Plant::Grass, 120, 0.8f, 1.4f, 70}, {Plant::Pebbles, 60, 0.6f, 1.2f, 45, true},
+                {Plant::Grass, 260, 0.5f, 0.9f, 45, true}};
     case Biome::Snow:
-        return {{Plant::SnowPine, 16}, {Plant::DeadTree, 2}, {Plant::SnowRock, 6, 0.6f, 1.8f}, {Plant::Bush, 3}};
+        return {{Plant::SnowPine, 16}, {Plant::DeadTree, 2}, {Plant::SnowRock, 6, 0.6f, 1.8f}, {Plant::Bush, 3},
+                {Plant::Pebbles, 45, 0.7f, 1.3f, 45, true}};
     case Biome::Desert:
         return {{Plant::Cactus, 5}, {Plant::DeadTree, 1.5f}, {Plant::DesertRock, 7, 0.6f, 2.2f},
-                {Plant::Bush, 4, 0.5f, 0.9f}};
+                {Plant::Bush, 4, 0.5f, 0.9f}, {Plant::Pebbles, 140, 0.6f, 1.4f, 45, true},
+                {Plant::DryGrass, 160, 0.6f, 1.3f, 45, true}};
     }
     return {};
 }
@@ -161,16 +194,34 @@ engine::GameObject& scatterPlants(engine::Terrain& terrain, const ScatterDesc& d
     std::mt19937 random(desc.seed * 7919u + static_cast<uint32_t>(desc.biome));
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (const PlantDensity& d : biomePlants(desc.biome)) {
-        const int count = int(d.per10k * desc.density * size.x * size.y / 10000.0f);
+        // Near-ground dressing is strewn over its patches only; the rest over the whole ground.
+        float area = size.x * size.y;
+        if (d.nearGround) {
+            area = 0;
+            for (const Clearing& c : desc.dressAround) area += 3.14159f * c.radius * c.radius;
+        }
+        const int count = int(d.per10k * desc.density * area / 10000.0f);
         std::vector<engine::Mat4> placements;
         placements.reserve(size_t(count));
+        size_t patch = 0;
         for (int i = 0; i < count; ++i) {
-            const float x = desc.edgeMargin + unit(random) * (size.x - 2 * desc.edgeMargin);
-            const float z = desc.edgeMargin + unit(random) * (size.y - 2 * desc.edgeMargin);
+            float x, z;
+            if (d.nearGround) {
+                // Patches in turn, points spread evenly over each disc.
+                const Clearing& c = desc.dressAround[patch++ % desc.dressAround.size()];
+                const float r = c.radius * std::sqrt(unit(random)), a = unit(random) * 6.2831853f;
+                x = c.centre.x + std::cos(a) * r;
+                z = c.centre.y + std::sin(a) * r;
+                if (x < desc.edgeMargin || z < desc.edgeMargin || x > size.x - desc.edgeMargin || z > size.y - desc.edgeMargin) continue;
+            } else {
+                x = desc.edgeMargin + unit(random) * (size.x - 2 * desc.edgeMargin);
+                z = desc.edgeMargin + unit(random) * (size.y - 2 * desc.edgeMargin);
+            }
             const float yaw = unit(random) * 360, scale = d.minScale + unit(random) * (d.maxScale - d.minScale);
             bool clear = true;
-            for (const Clearing& c : desc.keepClear)
-                if (glm::length(engine::Vec2(x, z) - c.centre) < c.radius) clear = false;
+            if (!d.nearGround)
+                for (const Clearing& c : desc.keepClear)
+                    if (glm::length(engine::Vec2(x, z) - c.centre) < c.radius) clear = false;
             if (!clear) continue;
             const Vec3 world = terrain.transform().transformPoint({x, 0, z});
             const Vec3 normal = terrain.sampleNormal(world);
@@ -182,9 +233,10 @@ engine::GameObject& scatterPlants(engine::Terrain& terrain, const ScatterDesc& d
         engine::GameObject& group = scene.createObject(plantMesh(d.plant)->name(), &root.transform());
         group.addComponent<engine::MeshInstances>(engine::MeshInstancesDesc{
             .mesh = plantMesh(d.plant), .material = material(plantLook(d.plant)), .instances = std::move(placements),
-            .castShadows = d.plant != Plant::Grass, .cullDistance = d.cullDistance,
-            // Grass tufts only matter close to the player; every other plant thins on low quality.
-            .detail = d.plant == Plant::Grass ? engine::RenderDetail::NearGround : engine::RenderDetail::Plants});
+            .castShadows = d.plant != Plant::Grass && !d.nearGround, .cullDistance = d.cullDistance,
+            // Grass tufts and the near dressing only matter close to the player; every other
+            // plant thins on low quality.
+            .detail = d.plant == Plant::Grass || d.nearGround ? engine::RenderDetail::NearGround : engine::RenderDetail::Plants});
     }
     return root;
 }

@@ -28,6 +28,8 @@ enum class Plant {
     Rock,       // ~1.5 m grey boulder
     SnowRock,   // boulder with a snow cap
     DesertRock, // red sandstone boulder
+    Pebbles,    // a scatter of small flat stones, ~0.6 m across
+    DryGrass,   // ~0.4 m tuft of dry desert scrub (sways)
 };
 
 // The plant's mesh, made once and shared (vertex-coloured; see plantLook for its material).
@@ -40,6 +42,9 @@ struct PlantDensity {
     float per10k;
     float minScale = 0.8f, maxScale = 1.3f;
     float cullDistance = 0; // 0: the quality level's draw distance
+    // Near-ground dressing (pebbles, scrub): strewn only in ScatterDesc::dressAround, also in the
+    // clearings (too low to hide an animal), drawn where the quality level draws near ground.
+    bool nearGround = false;
 };
 std::vector<PlantDensity> biomePlants(Biome biome);
 
@@ -50,6 +55,9 @@ struct ScatterDesc {
     std::vector<Clearing> keepClear{};  // no plant inside these (terrain-local metres)
     float edgeMargin = 4;               // metres kept free along the terrain's border
     float maxSlope = 0.45f;             // 1 - normal.y above which nothing grows
+    // Where the near-ground dressing goes (terrain-local metres): round the hunter's stands, the
+    // foreground the player looks over.
+    std::vector<Clearing> dressAround{};
 };
 
 // Adds "Vegetation" under the terrain's object, with one child per plant holding its

@@ -205,6 +205,7 @@ void buildWorld(Scene& scene, BuildState& s) {
     };
     for (const LevelLayout& level : s.layout.levels) {
         const Vec2 stand{level.spawn.x, level.spawn.y};
+        scatter.dressAround.push_back({.centre = stand - Vec2(kTerrainOrigin), .radius = 40});
         for (const AnimalSpot& a : level.animals) {
             keepClear(stand, level.toWorld(a.at));
             for (Vec2 p : a.route) keepClear(stand, level.toWorld(p));

@@ -96,7 +96,8 @@ void Mesh::append(const Mesh& other, const Mat4& transform, Vec4 tint) {
 
 Material::Material(MaterialDesc desc)
     : m_name(std::move(desc.name)), m_id(nextResourceId()), m_shader(desc.shader),
-      m_doubleSided(desc.doubleSided), m_wind(std::clamp(desc.wind, 0.0f, 1.0f)) {
+      m_doubleSided(desc.doubleSided), m_wind(std::clamp(desc.wind, 0.0f, 1.0f)),
+      m_groundDetail(std::clamp(desc.groundDetail, 0.0f, 1.0f)), m_sparkle(std::clamp(desc.sparkle, 0.0f, 1.0f)) {
     m_properties.push_back({"_Color", desc.color});
 }
 

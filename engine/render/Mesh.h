@@ -9,6 +9,7 @@
 // Winding: triangles wind counter-clockwise seen from the side their face points to (the same
 // convention as the navigation geometry). Vertex colours multiply the material colour, so
 // procedural models paint their parts in the mesh and share one material.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -81,6 +82,11 @@ struct MaterialDesc {
     Color color{};             // the "_Color" property
     bool doubleSided = false;  // draw both faces (leaves, grass cards)
     float wind = 0;            // 0..1: vertices sway with height above the model origin (vegetation)
+    // Ground only, drawn per pixel near the camera: grain over the painted colours, with fine
+    // relief from medium quality up (0 none .. 1 strong), and from medium up the glints of snow
+    // crystals catching the sun (0 none .. 1 many).
+    float groundDetail = 0;
+    float sparkle = 0;
 };
 
 // A material: a shading kind and named colour properties. "_Color" always exists; others (such as
@@ -98,6 +104,10 @@ public:
     void setDoubleSided(bool on) { m_doubleSided = on; }
     float wind() const { return m_wind; }
     void setWind(float amount);
+    float groundDetail() const { return m_groundDetail; }
+    float sparkle() const { return m_sparkle; }
+    void setGroundDetail(float amount) { m_groundDetail = std::clamp(amount, 0.0f, 1.0f); }
+    void setSparkle(float amount) { m_sparkle = std::clamp(amount, 0.0f, 1.0f); }
 
     Color color() const { return getColor("_Color"); }
     void setColor(Color c) { setColor("_Color", c); }
@@ -121,6 +131,8 @@ private:
     ShaderKind m_shader;
     bool m_doubleSided;
     float m_wind;
+    float m_groundDetail;
+    float m_sparkle;
     std::vector<Property> m_properties;
     mutable std::vector<std::string> m_reportedMissing;
 };

@@ -220,6 +220,42 @@ TEST_P(WorldLookTest, AShotAnimalBleedsThenLiesOnItsSide) {
     EXPECT_GT(after.bloodPixels(*centre, 200), 20) << g.name << ": no wound or pool to see on the dead animal";
 }
 
+// The ground in front of the stand, below the horizon and clear of the HUD: never one flat colour,
+// never burnt out to white; and no stray stands about the map.
+TEST_P(WorldLookTest, TheGroundNearTheStandIsShadedAndVaried) {
+    const Ground g = GetParam();
+    startHunt(g);
+    // The only hunting stand standing is the one under the hunter: the other levels' stands
+    // would be wooden frames scattered over the map.
+    const Vec3 eye = driver->viewCamera()->transform().position();
+    int stands = 0;
+    for (GameObject* o : eng->activeScene().allObjects())
+        if (o->name().rfind("Stand", 0) == 0 && o->getComponent<MeshRenderer>() && o->activeInHierarchy()) {
+            ++stands;
+            const Vec3 at = o->transform().position();
+            EXPECT_LT(glm::length(Vec2(at.x - eye.x, at.z - eye.z)), 5.0f) << g.name << ": " << o->path() << " stands away from the hunter";
+        }
+    EXPECT_EQ(stands, 1) << g.name;
+    for (int quality : {0, 1, 2}) {
+        const Picture p = capture(std::string(g.name) + "-ground-q" + std::to_string(quality), quality, 3);
+        ASSERT_EQ(p.width, kWidth);
+        double sum = 0, sum2 = 0;
+        int n = 0, white = 0;
+        for (int y = int(kHeight * 0.72f); y < int(kHeight * 0.9f); ++y)
+            for (int x = int(kWidth * 0.3f); x < int(kWidth * 0.7f); ++x) {
+                const float l = p.luminance(x, y);
+                sum += l;
+                sum2 += double(l) * l;
+                ++n;
+                const uint8_t* c = p.at(x, y);
+                white += c[0] > 242 && c[1] > 242 && c[2] > 242;
+            }
+        const double mean = sum / n, spread = std::sqrt(std::max(0.0, sum2 / n - mean * mean));
+        EXPECT_GT(spread / std::max(mean, 1e-3), 0.03) << g.name << " quality " << quality << ": the ground is one flat colour";
+        EXPECT_LT(white, n / 50) << g.name << " quality " << quality << ": the ground burns out to white";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Environments, WorldLookTest,
                          ::testing::Values(Ground{"DemoScene", 1, "forest"}, Ground{"DemoScene 1", 22, "snow"},
                                            Ground{"DemoScene 2", 45, "desert"}),

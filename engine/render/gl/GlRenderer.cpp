@@ -506,12 +506,18 @@ void GlRenderer::Impl::setFrameUniforms(gl::Program& p, const FramePlan& plan, c
     p.set("uFogMode", env.fog == FogMode::Linear ? 1 : env.fog == FogMode::Exponential ? 2 : 0);
     p.set("uFogColor", rgb(env.fogColor));
     p.set("uFogParams", Vec3(env.fogStart, env.fogEnd, env.fogDensity));
+    // Ground detail: colour grain only on low quality; relief and glints from medium up, further
+    // out on high.
+    p.set("uDetailRelief", plan.qualityLevel >= 1 ? 1 : 0);
+    p.set("uDetailReach", plan.qualityLevel >= 2 ? 70.0f : plan.qualityLevel == 1 ? 40.0f : 30.0f);
 }
 
 void GlRenderer::Impl::setMaterial(const Material& m) {
     mesh.set("uColor", rgba(m.finalColor()));
     mesh.set("uMode", modeOf(m.shader()));
     mesh.set("uWind", m.wind());
+    mesh.set("uGroundDetail", m.groundDetail());
+    mesh.set("uSparkle", m.sparkle());
     if (m.doubleSided()) {
         glDisable(GL_CULL_FACE);
     } else {

@@ -67,7 +67,26 @@ uniform int uFogMode;          // 0 off, 1 linear, 2 exponential
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;       // start, end, density
 uniform vec3 uCameraPosition;
+uniform float uGroundDetail;   // 0 off; fine relief and grain near the camera
+uniform float uSparkle;        // 0 off; snow glints
+uniform float uDetailReach;    // metres from the camera the detail fades out by
+uniform int uDetailRelief;     // 0: colour grain only (low quality); 1: relief and glints too
 out vec4 fragColor;
+
+float hash12(vec2 p) {
+    vec3 q = fract(vec3(p.xyx) * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
+}
+// Smooth value noise, 0..1.
+float valueNoise(vec2 p) {
+    vec2 i = floor(p);
+    vec2 f = fract(p);
+    vec2 u = f * f * (3.0 - 2.0 * f);
+    float a = hash12(i), b = hash12(i + vec2(1.0, 0.0));
+    float c = hash12(i + vec2(0.0, 1.0)), d = hash12(i + vec2(1.0, 1.0));
+    return mix(mix(a, b, u.x), mix(c, d, u.x), u.y);
+}
 
 float sunVisibility(float ndl) {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
@@ -92,15 +111,40 @@ void main() {
     if (uMode == 2) { fragColor = uColor; return; }
     vec4 base = vColor * uColor;
     vec3 colour = base.rgb;
+    float glint = 0.0;
     if (uMode == 0) {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
+        if (uGroundDetail > 0.0) {
+            // Near the camera the ground gets relief and grain the vertices are too far apart to
+            // carry: two octaves of noise tilt the normal and vary the colour.
+            float near = 1.0 - smoothstep(uDetailReach * 0.45, uDetailReach, length(vWorld - uCameraPosition));
+            if (near > 0.0) {
+                vec2 p = vWorld.xz;
+                float a = valueNoise(p * 0.9);
+                float c = valueNoise(p * 4.3);
+                base.rgb *= 1.0 + (c + a - 1.0) * 0.16 * uGroundDetail * near;
+                if (uDetailRelief != 0) {
+                    float b = valueNoise(p * 0.9 + 37.0);
+                    vec2 tilt = (vec2(a, b) - 0.5) * 0.55 + (c - 0.5) * 0.25;
+                    n = normalize(n + vec3(tilt.x, 0.0, tilt.y) * (uGroundDetail * near));
+                }
+                if (uSparkle > 0.0 && uDetailRelief != 0) {
+                    // A crystal in a few of the small cells catches the sun for the camera where it
+                    // stands: the cell and the view together pick it.
+                    vec2 cell = floor(p * 16.0);
+                    vec3 v = normalize(uCameraPosition - vWorld);
+                    float pick = hash12(cell + floor(v.xz * 9.0) * 17.0);
+                    glint = step(1.0 - 0.005 * uSparkle, pick) * near * near;
+                }
+            }
+        }
         float ndl = max(dot(n, -uSunDirection), 0.0);
         float lit = 1.0;
         if (uShadowMode > 0 && uReceiveShadows != 0 && ndl > 0.0)
             lit = 1.0 - uShadowStrength * (1.0 - sunVisibility(ndl));
         vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        colour = base.rgb * (ambient + uSunColor * ndl * lit);
+        colour = base.rgb * (ambient + uSunColor * ndl * lit) + glint * lit * vec3(0.9, 0.95, 1.0);
     }
     float fog = fogVisibility();
     if (uMode == 3) { fragColor = vec4(colour * fog, base.a); return; }
