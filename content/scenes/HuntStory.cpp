@@ -27,6 +27,7 @@
 #include "game/story/CameraFaider.h"
 #include "game/story/TUTORIALCONTROLLER.h"
 #include "game/story/TypeWriterEffects.h"
+#include "game/story/TypeWriterEffects1.h"
 #include "game/story/cutsceneManager.h"
 #include "game/util/Scene.h"
 
@@ -180,6 +181,20 @@ void buildBriefing(Scene& scene, const StoryTable& story, const HuntStoryScene& 
     panelObject.setActive(false);
 }
 
+// The mission caption over the flight to the stand: the level's objective types out from its first
+// letter each time the flight starts (a retry flies again and types again). Silent: the briefing
+// after the flight is where the keys click.
+void buildFlightCaption(Scene& scene, const StoryTable& story, GameObject& cut) {
+    GameObject& caption = scene.createObject("FlightCaption", &cut.transform());
+    caption.addComponent<engine::Canvas>(engine::CanvasDesc{.sortOrder = 5});
+    GameObject& plate = image(scene, &caption.transform(), "Plate", anchoredAt({0.5f, 1}, {0, -40}, {1040, 90}), kPlate).gameObject();
+    auto& typer = caption.addComponent<game::TypeWriterEffects1>();
+    typer.LevelObjectiveText = label(scene, &plate.transform(), "FlightObjective", anchoredAt({0.5f, 0.5f}, {0, 0}, {1000, 70}), "",
+                                     28, palette::kText, engine::TextAlign::TopLeft);
+    typer.SoundPlay = false;
+    for (int n = 0; n < kLevelCount; ++n) typer.LevelsDescription.push_back(story.levels[static_cast<size_t>(n)].objective);
+}
+
 Ref<GameObject> buildCutscenes(Scene& scene, const StoryTable& story, const HuntStoryScene& hunt) {
     GameObject& intro = scene.createObject("Intro");
     auto& manager = intro.addComponent<game::cutsceneManager>();
@@ -195,6 +210,7 @@ Ref<GameObject> buildCutscenes(Scene& scene, const StoryTable& story, const Hunt
             game::hide(cutRef);
             if (IntroEnd* e = endRef.get()) e->finish();
         });
+        buildFlightCaption(scene, story, cut);
         manager.CutsceneObj[static_cast<size_t>(level.number)] = cut;
     }
     end.cutscenes = manager.CutsceneObj;

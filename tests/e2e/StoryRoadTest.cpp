@@ -87,6 +87,19 @@ TEST_F(StoryRoadTest, LevelOneFromTheMenuPreviewsThenBriefsThenHunts) {
     ASSERT_NE(active("Cutscene1"), nullptr);
     driver->frames(30);
     EXPECT_EQ(active("Objective"), nullptr); // still flying
+    const std::string objective = "A lone deer grazes in the meadow ahead.";
+    // Over the flight the mission caption types the same objective from its first letter.
+    auto captionText = [&] {
+        GameObject* o = active("FlightObjective"); // the caption of this level's flight
+        auto* l = o ? o->getComponent<Label>() : nullptr;
+        return l ? l->text() : std::string("<none>");
+    };
+    const std::string caption = captionText();
+    EXPECT_GE(caption.size(), 2u);
+    EXPECT_LT(caption.size(), 8u);
+    EXPECT_EQ(caption, objective.substr(0, caption.size()));
+    driver->frames(30);
+    EXPECT_GT(captionText().size(), caption.size());
     auto& input = eng->subsystem<Input>();
     input.pushTouchDown(77, {640, 300});
     driver->frames(1);
@@ -94,7 +107,6 @@ TEST_F(StoryRoadTest, LevelOneFromTheMenuPreviewsThenBriefsThenHunts) {
     ASSERT_NE(active("Objective"), nullptr);
     input.pushTouchUp(77, {640, 300});
     driver->frames(1);
-    const std::string objective = "A lone deer grazes in the meadow ahead.";
     EXPECT_EQ(text("BriefingObjective"), "A"); // the first letter at once
     driver->seconds(0.2f * 5 + 0.05f);
     EXPECT_EQ(text("BriefingObjective"), objective.substr(0, 6));
