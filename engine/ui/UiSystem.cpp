@@ -95,6 +95,7 @@ void UiSystem::onPhase(FramePhase phase, float seconds) {
     m_hitsValid = false;
     deliverPointers();
     deliverTyping();
+    updateHover();
     // Walk a copy: afterPointers may enable or disable controls.
     const std::vector<Ref<Control>> controls = m_controls;
     for (const auto& ref : controls)
@@ -183,6 +184,24 @@ void UiSystem::deliverPointers() {
     }
 }
 
+void UiSystem::updateHover() {
+    if (m_input.mouseDelta() != Vec2{0} || m_input.mouseButton(MouseButton::Left)) m_mouseSeen = true;
+    Control* now = nullptr;
+    bool fingerDown = false;
+    for (const auto& [finger, pointer] : m_pointers)
+        if (!pointer.control.isNull()) fingerDown = true;
+    if (m_mouseSeen && !m_input.cursorLocked() && !fingerDown) {
+        const HitEntry* h = hit(m_input.mousePosition());
+        now = h ? controlFor(h->object) : nullptr;
+        if (now && !now->interactable()) now = nullptr;
+    }
+    Control* before = m_hovered.get();
+    if (before == now) return;
+    if (before) before->m_hovered = false;
+    if (now) now->m_hovered = true;
+    m_hovered = now;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Typing and focus
 // ---------------------------------------------------------------------------------------------
@@ -219,14 +238,32 @@ void UiSystem::dropFocus() {
 
 const std::vector<DrawItem>& UiSystem::drawList() {
     m_draw.clear();
-    walk([&](GameObject& o, const Rect& rect, float scale, const Canvas& canvas) {
+    walk([&](GameObject& o, const Rect& laidRect, float scale, const Canvas& canvas) {
+        // The states of the controls at or above this object: a pressed button moves its
+        // contents down, a disabled control fades them.
+        float shift = 0, fade = 1;
+        for (const Transform* t = &o.transform(); t; t = t->parent()) {
+            const GameObject& up = t->gameObject();
+            for (const auto& c : up.components()) {
+                const auto* control = dynamic_cast<const Control*>(c.get());
+                if (!control || !control->isActiveAndEnabled()) continue;
+                if (dynamic_cast<const Button*>(control) && control->isPressed() && control->interactable())
+                    shift += control->colors().pressedOffset;
+                if (!control->interactable() && &up != &o) fade *= control->colors().disabled.a;
+                break;
+            }
+            if (up.getComponent<Canvas>() && !hasCanvasAbove(up)) break;
+        }
+        Rect rect = laidRect;
+        rect.min.y += shift * scale;
         const Control* tintSource = nullptr;
         for (const auto& c : o.components())
             if (auto* control = dynamic_cast<const Control*>(c.get()); control && control->isActiveAndEnabled()) {
                 tintSource = control;
                 break;
             }
-        const Color tint = tintSource ? tintSource->tint() : Color{};
+        Color tint = tintSource ? tintSource->tint() : Color{};
+        tint.a *= fade;
         const auto image = [&](const Component& source, Rect r, Color color, std::string_view sprite, float fill = 1,
                                FillMethod method = FillMethod::Horizontal) {
             m_draw.push_back({.kind = DrawItem::Kind::Image, .rect = r, .color = color, .sprite = sprite,
@@ -234,17 +271,36 @@ const std::vector<DrawItem>& UiSystem::drawList() {
                               .canvasSortOrder = canvas.sortOrder()});
         };
         const auto text = [&](const Component& source, std::string_view s, Color color, float size, TextAlign align,
-                              bool caret) {
+                              bool caret, FontFace face) {
+            color.a *= fade;
             m_draw.push_back({.kind = DrawItem::Kind::Text, .rect = rect, .color = color, .text = s, .fontSize = size * scale,
-                              .align = align, .caret = caret, .source = &source, .canvasSortOrder = canvas.sortOrder()});
+                              .align = align, .face = face, .caret = caret, .source = &source,
+                              .canvasSortOrder = canvas.sortOrder()});
         };
         for (const auto& owned : o.components()) {
             const Component* c = owned.get();
             if (!c->isActiveAndEnabled()) continue;
             if (const auto* label = dynamic_cast<const Label*>(c)) {
-                text(*label, label->text(), label->color(), label->fontSize(), label->align(), false);
+                text(*label, label->text(), label->color(), label->fontSize(), label->align(), false, label->face());
             } else if (const auto* img = dynamic_cast<const Image*>(c)) {
-                image(*img, rect, multiply(img->color(), tint), img->sprite(), img->fillAmount(), img->fillMethod());
+                const Color color = multiply(img->color(), tint);
+                if (img->aspect() > 0 && rect.size.x > 0 && rect.size.y > 0) {
+                    // The picture keeps its shape, centred; the rest is left clear or filled.
+                    Rect fit = rect;
+                    if (rect.size.x / rect.size.y > img->aspect()) fit.size.x = rect.size.y * img->aspect();
+                    else fit.size.y = rect.size.x / img->aspect();
+                    fit.min = rect.centre() - fit.size * 0.5f;
+                    if (img->fillOutside()) {
+                        const Vec2 lo = rect.min, hi = rect.max(), flo = fit.min, fhi = fit.max();
+                        for (const Rect bar : {Rect{lo, {flo.x - lo.x, rect.size.y}}, Rect{{fhi.x, lo.y}, {hi.x - fhi.x, rect.size.y}},
+                                               Rect{{flo.x, lo.y}, {fit.size.x, flo.y - lo.y}},
+                                               Rect{{flo.x, fhi.y}, {fit.size.x, hi.y - fhi.y}}})
+                            if (bar.size.x > 0.01f && bar.size.y > 0.01f) image(*img, bar, color, {});
+                    }
+                    image(*img, fit, color, img->sprite(), img->fillAmount(), img->fillMethod());
+                } else {
+                    image(*img, rect, color, img->sprite(), img->fillAmount(), img->fillMethod());
+                }
             } else if (const auto* slider = dynamic_cast<const Slider*>(c)) {
                 const SliderDesc& d = slider->desc();
                 const float t = slider->normalizedValue();
@@ -284,7 +340,7 @@ const std::vector<DrawItem>& UiSystem::drawList() {
                 const TextFieldDesc& d = field->desc();
                 const bool empty = field->text().empty();
                 text(*field, empty ? std::string_view(field->placeholder()) : std::string_view(field->text()),
-                     empty ? d.placeholderColor : d.textColor, d.fontSize, d.align, field->isFocused());
+                     empty ? d.placeholderColor : d.textColor, d.fontSize, d.align, field->isFocused(), FontFace::Text);
             } else if (const auto* stick = dynamic_cast<const VirtualJoystick*>(c)) {
                 const VirtualJoystickDesc& d = stick->desc();
                 const float smaller = std::min(rect.size.x, rect.size.y);

@@ -9,6 +9,11 @@
 // (after the handlers run for earlier touches; widgets moved during updates count from the next
 // frame).
 //
+// Button states as drawn: the control's tint on its own object's graphics (hovered, pressed,
+// disabled: see ControlColors); a pressed button and everything under it move down by the
+// pressed offset; a control that is not interactable fades everything under it to its disabled
+// opacity.
+//
 // Draw order (and so hit order, topmost last): canvases by sort order, equal orders in the order
 // they were first enabled; within a canvas depth first in hierarchy order, a parent before its
 // children, later siblings on top; on one object, its components in order. Inactive objects,
@@ -48,6 +53,7 @@ struct DrawItem {
     std::string_view text{};   // Text
     float fontSize = 0;        // Text: pixels
     TextAlign align = TextAlign::Center;
+    FontFace face = FontFace::Text; // Text
     bool caret = false;        // Text: a focused text field; draw a caret after the text
     const Component* source = nullptr; // the widget that asked for it
     int canvasSortOrder = 0;
@@ -74,6 +80,8 @@ public:
     bool isPositionOverUi(Vec2 position);
     // The control a finger holds, or nullptr.
     Control* pressedControl(int fingerId) const;
+    // The control the mouse pointer rests on (see Control::isHovered), or nullptr.
+    Control* hoveredControl() const { return m_hovered.get(); }
 
     TextField* focusedTextField() const;
     // Moves the focus (nullptr: none), ending the edit of the field that had it.
@@ -122,6 +130,7 @@ private:
     PointerEvent eventFor(const Touch& touch, const Control& control);
     void deliverPointers();
     void deliverTyping();
+    void updateHover();
 
     Engine& m_engine;
     Input& m_input;
@@ -132,6 +141,8 @@ private:
     bool m_hitsValid = false;
     std::vector<DrawItem> m_draw;
     Ref<TextField> m_focus;
+    Ref<Control> m_hovered;
+    bool m_mouseSeen = false; // the mouse has moved or clicked: a pointer is there to hover
     uint64_t m_canvasSequence = 0;
     int64_t m_nextSyntheticId = kSyntheticTouchBase;
 };

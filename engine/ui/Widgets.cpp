@@ -52,7 +52,8 @@ std::function<void()> callOp(Behaviour& target, std::string op, int argument) {
 // ---------------------------------------------------------------------------------------------
 
 Label::Label(LabelDesc desc)
-    : Graphic(desc.color, desc.raycastTarget), m_text(std::move(desc.text)), m_fontSize(desc.fontSize), m_align(desc.align) {
+    : Graphic(desc.color, desc.raycastTarget), m_text(std::move(desc.text)), m_fontSize(desc.fontSize), m_align(desc.align),
+      m_face(desc.face) {
     setFontSize(desc.fontSize);
 }
 
@@ -65,8 +66,18 @@ void Label::setFontSize(float size) {
 }
 
 Image::Image(ImageDesc desc)
-    : Graphic(desc.color, desc.raycastTarget), m_sprite(std::move(desc.sprite)), m_fillMethod(desc.fillMethod) {
+    : Graphic(desc.color, desc.raycastTarget), m_sprite(std::move(desc.sprite)), m_fillMethod(desc.fillMethod),
+      m_fillOutside(desc.fillOutside) {
     setFillAmount(desc.fillAmount);
+    setAspect(desc.aspect);
+}
+
+void Image::setAspect(float aspect) {
+    if (!std::isfinite(aspect) || aspect < 0) {
+        logWarning("Image: aspect {} is not a width / height ratio; the picture stretches", aspect);
+        aspect = 0;
+    }
+    m_aspect = aspect;
 }
 
 void Image::setFillAmount(float amount) {
@@ -91,10 +102,12 @@ void Control::setInteractable(bool on) {
 
 Color Control::tint() const {
     if (!m_interactable) return m_colors.disabled;
-    return isPressed() ? m_colors.pressed : m_colors.normal;
+    if (isPressed()) return m_colors.pressed;
+    return m_hovered ? m_colors.hovered : m_colors.normal;
 }
 
 void Control::release() {
+    m_hovered = false;
     if (m_pressedBy < 0) return;
     m_pressedBy = -1;
     pointerLost();

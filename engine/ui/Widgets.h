@@ -27,6 +27,10 @@ struct TextEdit;
 
 enum class TextAlign : uint8_t { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
 
+// The typeface a text is set in: the text face for reading (body, read-outs in sentences), the
+// display face for titles, captions and numbers. The drawer maps each to a font file.
+enum class FontFace : uint8_t { Text, Display };
+
 // --- graphics --------------------------------------------------------------------------------
 
 class Graphic : public Component {
@@ -50,6 +54,7 @@ struct LabelDesc {
     Color color{1, 1, 1, 1};
     TextAlign align = TextAlign::Center;
     bool raycastTarget = false;
+    FontFace face = FontFace::Text;
 };
 
 class Label final : public Graphic {
@@ -61,11 +66,14 @@ public:
     void setFontSize(float size); // clamped to at least 1, logged when below
     TextAlign align() const { return m_align; }
     void setAlign(TextAlign align) { m_align = align; }
+    FontFace face() const { return m_face; }
+    void setFace(FontFace face) { m_face = face; }
 
 private:
     std::string m_text;
     float m_fontSize;
     TextAlign m_align;
+    FontFace m_face;
 };
 
 // How a partly filled image is cut: Horizontal fills from the left edge, Vertical from the bottom
@@ -78,6 +86,12 @@ struct ImageDesc {
     float fillAmount = 1; // 0..1, clamped
     FillMethod fillMethod = FillMethod::Horizontal;
     bool raycastTarget = true;
+    // Width / height of the picture; above 0 the sprite keeps that shape, as large as fits and
+    // centred in the rectangle, instead of stretching to it. 0 stretches.
+    float aspect = 0;
+    // With an aspect: the parts of the rectangle the picture leaves uncovered are filled with the
+    // colour (bars around a scope, letterboxing).
+    bool fillOutside = false;
 };
 
 class Image : public Graphic {
@@ -90,11 +104,18 @@ public:
     void setFillAmount(float amount);
     FillMethod fillMethod() const { return m_fillMethod; }
     void setFillMethod(FillMethod method) { m_fillMethod = method; }
+    float aspect() const { return m_aspect; }
+    // Non-finite or negative values are logged and count as 0 (stretch).
+    void setAspect(float aspect);
+    bool fillOutside() const { return m_fillOutside; }
+    void setFillOutside(bool on) { m_fillOutside = on; }
 
 private:
     std::string m_sprite;
     float m_fillAmount = 1;
     FillMethod m_fillMethod;
+    float m_aspect = 0;
+    bool m_fillOutside = false;
 };
 
 // A background image for a group of widgets. As a raycast target (the default) it keeps presses
@@ -115,11 +136,15 @@ struct PointerEvent {
     float scale = 1;      // canvas pixels per reference unit
 };
 
-// Tints that controls apply to the graphics on their own object.
+// Tints that controls apply to the graphics on their own object: hovered by the mouse 8%
+// lighter, pressed 10% darker, not interactable at 40% opacity (the opacity also fades the
+// widgets under the control, its caption and icon).
 struct ControlColors {
     Color normal{1, 1, 1, 1};
-    Color pressed{0.78f, 0.78f, 0.78f, 1};
-    Color disabled{0.78f, 0.78f, 0.78f, 0.5f};
+    Color hovered{1.08f, 1.08f, 1.08f, 1};
+    Color pressed{0.9f, 0.9f, 0.9f, 1};
+    Color disabled{1, 1, 1, 0.4f};
+    float pressedOffset = 2; // reference units a pressed button and its contents move down
 };
 
 class Control : public Component {
@@ -129,6 +154,9 @@ public:
     // A pointer went down on this control and has not been released yet.
     bool isPressed() const { return m_pressedBy >= 0; }
     int pressingFinger() const { return m_pressedBy; } // -1 when not pressed
+    // The mouse pointer rests on this control (topmost under it), with no press held elsewhere.
+    // Never true for touches or while the cursor is locked.
+    bool isHovered() const { return m_hovered; }
     const ControlColors& colors() const { return m_colors; }
     void setColors(const ControlColors& colors) { m_colors = colors; }
     // The colour the drawer multiplies into the graphics of this object.
@@ -157,6 +185,7 @@ private:
     friend class UiSystem;
     void release();
     int m_pressedBy = -1;
+    bool m_hovered = false;
     bool m_interactable;
     ControlColors m_colors;
 };

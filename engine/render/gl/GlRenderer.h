@@ -17,6 +17,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/ui/Widgets.h"
 
 namespace engine {
 
@@ -58,9 +59,21 @@ private:
 // rows from the top. Empty for sizes below 1.
 std::vector<uint8_t> readFramebuffer(int width, int height);
 
+// A font file and the Debian package that installs it (named in the error when it is missing).
+struct FontFile {
+    std::string path;
+    std::string package;
+};
+
+// The two faces of the interface (engine/ui/Widgets.h FontFace). A face whose file is missing or
+// unreadable is logged as an error naming the file and its package, and falls back to `fallback`,
+// then to Dear ImGui's built-in bitmap font.
 struct WidgetDrawerDesc {
-    std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    float fontPixels = 48; // the size the font is rasterised at; drawn text scales from it
+    FontFile textFont{"/usr/share/fonts/truetype/lato/Lato-Regular.ttf", "fonts-lato"};
+    FontFile displayFont{"/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf", "fonts-league-spartan"};
+    FontFile fallback{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "fonts-dejavu-core"};
+    float fontPixels = 48;        // the size the text face is rasterised at; drawn text scales from it
+    float displayFontPixels = 64; // the display face, drawn larger
 };
 
 // Draws, in the Gui phase: the widgets of every canvas in draw order, then the immediate-mode GUI
@@ -72,11 +85,13 @@ public:
     explicit WidgetDrawer(Engine& engine);
     ~WidgetDrawer() override;
 
-    // Builds the font and GL objects; needs a current context. A missing font file logs an error
-    // and falls back to the built-in font. False (and nothing drawn) when the GL objects fail.
+    // Builds the fonts and GL objects; needs a current context. A missing font file logs an error
+    // and falls back (see WidgetDrawerDesc). False (and nothing drawn) when the GL objects fail.
     bool init(WidgetDrawerDesc desc = {});
     bool isReady() const;
-    bool hasFont() const; // the TrueType font loaded
+    bool hasFont() const; // the text face's own file loaded
+    // The file a face is drawn with now: its own, the fallback, or "" for the built-in font.
+    std::string fontFileOf(FontFace face) const;
 
     void onPhase(FramePhase phase, float seconds) override;
     // Frees the sprites' textures; each is made again when next drawn.

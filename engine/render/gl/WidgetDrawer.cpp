@@ -43,7 +43,9 @@ struct SpriteTexture {
 
 struct WidgetDrawer::Impl {
     ImGuiContext* context = nullptr;
-    ImFont* font = nullptr;
+    ImFont* font = nullptr;        // the text face
+    ImFont* displayFont = nullptr; // titles, captions, numbers
+    std::string fontFiles[2];      // by FontFace: the file each face was loaded from, "" built-in
     bool trueType = false;
     GLuint fontTexture = 0;
     gl::Program program;
@@ -71,6 +73,7 @@ struct WidgetDrawer::Impl {
     GLuint spriteTexture(SpriteRegistry& registry, std::string_view name);
     void drawImage(ImDrawList& dl, const DrawItem& item, SpriteRegistry& sprites);
     void drawText(ImDrawList& dl, const DrawItem& item);
+    ImFont* loadFace(const char* role, const FontFile& file, const FontFile& fallback, float pixels, std::string& loadedFrom);
     void submit(ImDrawData& data, int width, int height);
 };
 
@@ -79,6 +82,38 @@ WidgetDrawer::~WidgetDrawer() = default;
 
 bool WidgetDrawer::isReady() const { return m_impl != nullptr; }
 bool WidgetDrawer::hasFont() const { return m_impl && m_impl->trueType; }
+
+std::string WidgetDrawer::fontFileOf(FontFace face) const {
+    return m_impl ? m_impl->fontFiles[static_cast<int>(face)] : std::string();
+}
+
+ImFont* WidgetDrawer::Impl::loadFace(const char* role, const FontFile& file, const FontFile& fallback, float pixels,
+                                     std::string& loadedFrom) {
+    ImGuiIO& io = ImGui::GetIO();
+    const auto load = [&](const FontFile& f) -> ImFont* {
+        std::error_code ec;
+        if (f.path.empty() || !std::filesystem::is_regular_file(f.path, ec)) return nullptr;
+        ImFontConfig config;
+        config.OversampleH = 2;
+        config.OversampleV = 2;
+        ImFont* font = io.Fonts->AddFontFromFileTTF(f.path.c_str(), pixels, &config, io.Fonts->GetGlyphRangesDefault());
+        if (font) loadedFrom = f.path;
+        return font;
+    };
+    if (ImFont* font = load(file)) return font;
+    if (ImFont* font = load(fallback)) {
+        logError("widgets: {} font \"{}\" is missing or unreadable (install the Debian package {}); using \"{}\"", role,
+                 file.path, file.package, fallback.path);
+        return font;
+    }
+    logError("widgets: {} font \"{}\" (package {}) and the fallback \"{}\" (package {}) are missing; text uses the "
+             "built-in font",
+             role, file.path, file.package, fallback.path, fallback.package);
+    loadedFrom.clear();
+    ImFontConfig config;
+    config.SizePixels = 13;
+    return io.Fonts->AddFontDefault(&config);
+}
 
 bool WidgetDrawer::resetContext() {
     if (!m_impl) return false;
@@ -107,19 +142,9 @@ bool WidgetDrawer::init(WidgetDrawerDesc desc) {
     io.BackendRendererName = "wildscope-gl";
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
 
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(desc.fontPath, ec)) {
-        ImFontConfig config;
-        config.OversampleH = 2;
-        config.OversampleV = 2;
-        impl->font = io.Fonts->AddFontFromFileTTF(desc.fontPath.c_str(), desc.fontPixels, &config,
-                                                  io.Fonts->GetGlyphRangesDefault());
-        impl->trueType = impl->font != nullptr;
-    }
-    if (!impl->font) {
-        logError("widgets: font \"{}\" could not be loaded; text uses the built-in font", desc.fontPath);
-        impl->font = io.Fonts->AddFontDefault();
-    }
+    impl->font = impl->loadFace("text", desc.textFont, desc.fallback, desc.fontPixels, impl->fontFiles[0]);
+    impl->trueType = impl->fontFiles[0] == desc.textFont.path;
+    impl->displayFont = impl->loadFace("display", desc.displayFont, desc.fallback, desc.displayFontPixels, impl->fontFiles[1]);
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
@@ -240,6 +265,7 @@ void WidgetDrawer::Impl::drawImage(ImDrawList& dl, const DrawItem& item, SpriteR
 
 void WidgetDrawer::Impl::drawText(ImDrawList& dl, const DrawItem& item) {
     if (item.text.empty() && !item.caret) return;
+    ImFont* font = item.face == FontFace::Display && displayFont ? displayFont : this->font;
     const float size = std::max(item.fontSize, 1.0f);
     const float scale = size / font->FontSize;
     const float wrap = std::max(item.rect.size.x, 1.0f);

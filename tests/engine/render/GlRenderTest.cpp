@@ -331,6 +331,37 @@ TEST_F(WidgetDrawTest, ImagesFillByAmountAndLabelsDrawText) {
     EXPECT_TRUE(engine.subsystem<WidgetDrawer>().hasFont());
 }
 
+TEST_F(WidgetDrawTest, TitlesAndTextsUseTheirOwnFacesAndAMissingFaceFallsBack) {
+    WidgetDrawer& drawer = engine.subsystem<WidgetDrawer>();
+    const WidgetDrawerDesc packaged;
+    EXPECT_EQ(drawer.fontFileOf(FontFace::Text), packaged.textFont.path);
+    EXPECT_EQ(drawer.fontFileOf(FontFace::Display), packaged.displayFont.path);
+    // The same word in each face draws differently.
+    Label& word = widget("Word", anchoredAt({0, 0}, {10, 10}, {300, 60}))
+                      .addComponent<Label>(LabelDesc{.text = "HUNT 42", .fontSize = 40, .color = {1, 1, 1, 1}});
+    frame();
+    const std::vector<uint8_t> text = pixels;
+    word.setFace(FontFace::Display);
+    frame();
+    EXPECT_NE(pixels, text);
+
+    // A display face that is not installed: an error naming the file and its package, and the
+    // fallback face draws the titles.
+    testing_support::LogCapture log;
+    WidgetDrawerDesc missing;
+    missing.displayFont = {"/nowhere/Display.otf", "fonts-nowhere"};
+    ASSERT_TRUE(drawer.init(missing));
+    EXPECT_TRUE(log.contains("/nowhere/Display.otf"));
+    EXPECT_TRUE(log.contains("fonts-nowhere"));
+    EXPECT_EQ(drawer.fontFileOf(FontFace::Display), missing.fallback.path);
+    EXPECT_TRUE(drawer.hasFont());
+    frame();
+    int white = 0;
+    for (int y = 10; y < 70; ++y)
+        for (int x = 10; x < 310; ++x) white += at(x, y).r > 200;
+    EXPECT_GT(white, 100);
+}
+
 TEST_F(WidgetDrawTest, RadialFillCoversTheClockwiseSector) {
     GameObject& dial = widget("Dial", anchoredAt({0.5f, 0.5f}, {0, 0}, {100, 100}));
     dial.addComponent<Image>(ImageDesc{.color = {1, 1, 1, 1}, .fillAmount = 0.25f, .fillMethod = FillMethod::Radial});

@@ -121,5 +121,83 @@ TEST_F(DrawListTest, SliderTextFieldAndJoystickDrawTheirParts) {
     EXPECT_EQ(stick[1], (Rect{{710, 360}, {80, 80}})); // knob centred at (750, 400)
 }
 
+TEST_F(DrawListTest, ButtonStatesHoverPressMoveAndDisabledFades) {
+    Button& play = makeButton("Play", anchoredAt({0, 0}, {0, 0}, {200, 100}));
+    makeWidget("Caption", fillParent(), &play.gameObject()).addComponent<Label>(LabelDesc{.text = "PLAY"});
+    const ControlColors colors = play.colors();
+    // No mouse yet: no hover, whatever the pointer's resting place.
+    step();
+    EXPECT_FALSE(play.isHovered());
+    input.pushMouseMove({50, 50});
+    step();
+    EXPECT_TRUE(play.isHovered());
+    EXPECT_EQ(itemOf("Play", DrawItem::Kind::Image)->color, colors.hovered);
+    input.pushMouseMove({500, 500});
+    step();
+    EXPECT_FALSE(play.isHovered());
+    EXPECT_EQ(itemOf("Play", DrawItem::Kind::Image)->color, colors.normal);
+
+    // Pressed: darker, and the button and its caption move down together (scale 1 here).
+    const Rect rest = itemOf("Caption", DrawItem::Kind::Text)->rect;
+    down(1, {50, 50});
+    EXPECT_EQ(itemOf("Play", DrawItem::Kind::Image)->color, colors.pressed);
+    EXPECT_FLOAT_EQ(itemOf("Caption", DrawItem::Kind::Text)->rect.min.y, rest.min.y + colors.pressedOffset);
+    EXPECT_FLOAT_EQ(itemOf("Play", DrawItem::Kind::Image)->rect.min.y, colors.pressedOffset);
+    up(1, {50, 50});
+    EXPECT_EQ(itemOf("Caption", DrawItem::Kind::Text)->rect, rest);
+
+    // Not interactable: the button and everything on it at the disabled opacity.
+    play.setInteractable(false);
+    EXPECT_FLOAT_EQ(itemOf("Play", DrawItem::Kind::Image)->color.a, colors.disabled.a);
+    EXPECT_FLOAT_EQ(itemOf("Caption", DrawItem::Kind::Text)->color.a, colors.disabled.a);
+    input.pushMouseMove({60, 60});
+    step();
+    EXPECT_FALSE(play.isHovered()); // a disabled button takes no hover
+}
+
+TEST_F(DrawListTest, AnImageKeepsItsAspectAndFillsTheBars) {
+    // 1280 x 720: a square picture as tall as the screen, centred, with bars left and right.
+    Image& lens = makeWidget("Lens", fillParent()).addComponent<Image>(ImageDesc{.color = {0, 0, 0, 1}, .sprite = "scope", .raycastTarget = false});
+    lens.setAspect(1);
+    lens.setFillOutside(true);
+    std::vector<Rect> bars;
+    Rect picture{};
+    for (const DrawItem& d : ui.drawList()) {
+        if (d.source != &lens) continue;
+        if (d.sprite == "scope") picture = d.rect;
+        else bars.push_back(d.rect);
+    }
+    EXPECT_EQ(picture, (Rect{{280, 0}, {720, 720}}));
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(bars[0], (Rect{{0, 0}, {280, 720}}));
+    EXPECT_EQ(bars[1], (Rect{{1000, 0}, {280, 720}}));
+    // A tall window: bars above and below.
+    input.setScreenSize({600, 1000});
+    int count = 0;
+    for (const DrawItem& d : ui.drawList())
+        if (d.source == &lens) {
+            ++count;
+            if (d.sprite == "scope") {
+                EXPECT_EQ(d.rect, (Rect{{0, 200}, {600, 600}}));
+            }
+        }
+    EXPECT_EQ(count, 3);
+    // Without bars only the picture; a bad aspect stretches (logged).
+    lens.setFillOutside(false);
+    lens.setAspect(-2);
+    EXPECT_EQ(lens.aspect(), 0);
+    count = 0;
+    for (const DrawItem& d : ui.drawList()) count += d.source == &lens ? 1 : 0;
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(DrawListTest, LabelsCarryTheirFace) {
+    makeWidget("Title", anchoredAt({0, 0}, {0, 0}, {300, 60}))
+        .addComponent<Label>(LabelDesc{.text = "WILDSCOPE", .face = FontFace::Display});
+    makeWidget("Body", anchoredAt({0, 0}, {0, 100}, {300, 60})).addComponent<Label>(LabelDesc{.text = "Hunt"});
+    EXPECT_EQ(itemOf("Title", DrawItem::Kind::Text)->face, FontFace::Display);
+    EXPECT_EQ(itemOf("Body", DrawItem::Kind::Text)->face, FontFace::Text);
+}
+
 } // namespace
 } // namespace uitest
