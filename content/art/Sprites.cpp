@@ -174,6 +174,33 @@ float icon(std::string_view name, float x, float y) {
         }
         return insidePolygon(x, y, points) ? 1.0f : 0.0f;
     }
+    if (name == "shop") {
+        // A shopping bag: the bag and its handle.
+        const bool bag = insidePolygon(x, y, {{0.2f, 0.36f}, {0.8f, 0.36f}, {0.86f, 0.88f}, {0.14f, 0.88f}});
+        const bool handle = y <= 0.38f && ringAt(x, y, 0.5f, 0.36f, 0.16f, 0.05f) > 0;
+        return bag || handle ? 1.0f : 0.0f;
+    }
+    if (name == "garage") {
+        // A shed: a roof over a door with slats.
+        const bool roof = insidePolygon(x, y, {{0.08f, 0.42f}, {0.5f, 0.12f}, {0.92f, 0.42f}});
+        const bool walls = box(x, y, 0.18f, 0.42f, 0.82f, 0.88f) > 0;
+        const bool door = box(x, y, 0.3f, 0.52f, 0.7f, 0.88f) > 0 && std::fmod(y - 0.52f, 0.09f) > 0.05f;
+        return roof || (walls && !door) ? 1.0f : 0.0f;
+    }
+    if (name == "hunter") {
+        // A head and shoulders.
+        const bool head = disc(x, y, 0.5f, 0.3f, 0.16f) > 0;
+        const bool body = y >= 0.54f && y <= 0.9f &&
+                          disc(x, y, 0.5f, 0.9f, 0.36f) > 0;
+        return head || body ? 1.0f : 0.0f;
+    }
+    if (name == "bullet-icon") {
+        // A cartridge lying at a slant, for texts about bullets.
+        const float u = (x - 0.5f) * 0.7071f + (y - 0.5f) * 0.7071f, v = -(x - 0.5f) * 0.7071f + (y - 0.5f) * 0.7071f;
+        const bool caseBody = std::abs(v) <= 0.12f && u >= -0.12f && u <= 0.38f;
+        const bool tip = u < -0.12f && u >= -0.38f && std::abs(v) <= 0.12f * std::sqrt(std::max(0.0f, (u + 0.38f) / 0.26f));
+        return caseBody || tip ? 1.0f : 0.0f;
+    }
     if (name == "settings") {
         // A gear: a toothed ring round a hole.
         const float dx = x - 0.5f, dy = y - 0.5f, r = std::sqrt(dx * dx + dy * dy);
@@ -190,9 +217,110 @@ const std::vector<std::string_view>& spriteNames() {
         "crosshair", "crosshair-detected", "scope", "bullet", "round", "ring", "fire", "button", "zoom-handle", "dot",
         // icons
         "lock", "tick", "close", "sound-on", "sound-off", "graphics-high", "graphics-low", "coin", "clock", "target",
-        "home", "replay", "next", "play", "pause", "star", "settings"};
+        "home", "replay", "next", "play", "pause", "star", "settings", "shop", "garage", "hunter", "bullet-icon",
+        // panels, button faces with an icon, the loading picture
+        "card", "button-sound-on", "button-sound-off", "button-graphics-high", "button-graphics-low", "loading-art"};
     return names;
 }
+
+namespace {
+
+// A rounded rectangle of `w` x `h` pixels, corners of `radius` pixels, in 0..1 coordinates.
+float roundedRect(float x, float y, int w, int h, float radius) {
+    const float px = x * float(w), py = y * float(h);
+    const float dx = std::max({radius - px, px - (float(w) - radius), 0.0f});
+    const float dy = std::max({radius - py, py - (float(h) - radius), 0.0f});
+    return std::clamp(radius - std::hypot(dx, dy), 0.0f, 1.0f);
+}
+
+// A button face: the rounded button with an icon set dark into its left end, so a tinted face
+// reads as the button's colour with the icon in a deeper shade of it.
+engine::SpriteImage buttonFace(std::string_view iconName) {
+    const int w = 288, h = 96;
+    engine::SpriteImage img{w, h, std::vector<uint8_t>(size_t(w) * size_t(h) * 4)};
+    const float iconLeft = 22.0f / w, iconSide = 60.0f;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float a = 0, mark = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    const float u = (x + (sx + 0.5f) / 4) / float(w), v = (y + (sy + 0.5f) / 4) / float(h);
+                    a += roundedRect(u, v, w, h, h * 0.25f);
+                    const float iu = (u - iconLeft) * float(w) / iconSide, iv = (v * float(h) - (h - iconSide) / 2) / iconSide;
+                    if (iu >= 0 && iu <= 1 && iv >= 0 && iv <= 1) mark += std::clamp(icon(iconName, iu, iv), 0.0f, 1.0f);
+                }
+            a /= 16;
+            mark /= 16;
+            uint8_t* p = &img.rgba[(size_t(y) * w + x) * 4];
+            p[0] = p[1] = p[2] = uint8_t(std::lround(255 - mark * 205));
+            p[3] = uint8_t(std::lround(a * 255));
+        }
+    return img;
+}
+
+struct Rgb {
+    float r, g, b;
+};
+Rgb mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+Rgb hex(uint32_t v) { return {float((v >> 16) & 255) / 255, float((v >> 8) & 255) / 255, float(v & 255) / 255}; }
+
+// The loading picture: a low-poly forest ground at golden hour, far ridges melting into the sky,
+// dark pines in front and a stag on the near ridge.
+engine::SpriteImage loadingArt() {
+    const int w = 640, h = 360;
+    engine::SpriteImage img{w, h, std::vector<uint8_t>(size_t(w) * size_t(h) * 4)};
+    const Rgb zenith = hex(0x4F8FD6), horizon = hex(0xF2DDB0), far = hex(0x8FA9C2), mid = hex(0x4F7A55),
+              nearHill = hex(0x3E6B34), pine = hex(0x2E5E3A), pineDark = hex(0x1F3F28), ground = hex(0x6BAA3C),
+              sun = hex(0xFFF2C8), stag = hex(0x2A2118);
+    // Ridges as piecewise-linear heights (flat facets, the game's low-poly look).
+    const auto ridge = [](float x, float base, float amp, float seed) {
+        const float t = x * 7 + seed;
+        const float i = std::floor(t), f = t - i;
+        const auto peak = [&](float k) { return std::fmod(std::sin(k * 12.9898f + seed) * 43758.547f, 1.0f); };
+        const float a = std::abs(peak(i)), b = std::abs(peak(i + 1));
+        return base - amp * (a + (b - a) * f);
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
+            Rgb c = mix(zenith, horizon, std::clamp(v / 0.62f, 0.0f, 1.0f));
+            const float sd = std::hypot((u - 0.72f) * w / h, v - 0.42f);
+            if (sd < 0.07f) c = sun;
+            else if (sd < 0.2f) c = mix(c, sun, (0.2f - sd) / 0.13f * 0.35f);
+            if (v > ridge(u, 0.6f, 0.14f, 1.3f)) c = mix(far, horizon, 0.35f);
+            if (v > ridge(u * 1.4f, 0.7f, 0.12f, 4.1f)) c = mid;
+            if (v > ridge(u * 0.9f, 0.8f, 0.08f, 7.7f)) c = nearHill;
+            if (v > 0.88f - 0.04f * std::sin(u * 5)) c = mix(ground, nearHill, std::clamp((v - 0.88f) * 3, 0.0f, 0.4f));
+            // Pines: stacked triangles on trunks along the near slope.
+            for (int k = 0; k < 9; ++k) {
+                const float px = 0.04f + 0.118f * k + 0.03f * std::sin(k * 3.1f), base = 0.9f + 0.02f * std::cos(k * 1.7f);
+                const float tall = 0.22f + 0.08f * std::abs(std::sin(k * 2.3f));
+                if (k == 5) continue; // a gap for the stag
+                const float dy = base - v;
+                if (dy < 0 || dy > tall) continue;
+                const float layer = std::fmod(dy / tall * 3, 1.0f);
+                const float half = (0.25f + 0.75f * (1 - layer)) * 0.05f * (1.2f - dy / tall);
+                if (std::abs(u - px) < half) c = u < px ? pine : pineDark;
+            }
+            // The stag: body, neck, head and antlers on the gap in the trees.
+            const float sx = (u - 0.62f) * w / h, sy = v - 0.78f;
+            const bool body = std::hypot(sx / 0.055f, sy / 0.022f) < 1;
+            const bool legs = sy > 0 && sy < 0.06f && (std::abs(sx + 0.035f) < 0.005f || std::abs(sx - 0.035f) < 0.005f);
+            const bool neck = sx > 0.03f && sx < 0.055f && sy < -0.005f && sy > -0.05f && std::abs(sx - 0.042f + (sy + 0.025f) * 0.3f) < 0.012f;
+            const bool head = std::hypot((sx - 0.06f) / 0.018f, (sy + 0.055f) / 0.01f) < 1;
+            const bool antler = sy < -0.06f && sy > -0.1f && (std::abs(sx - 0.05f + (sy + 0.06f) * 0.4f) < 0.003f ||
+                                                              std::abs(sx - 0.065f - (sy + 0.06f) * 0.4f) < 0.003f);
+            if (body || legs || neck || head || antler) c = stag;
+            uint8_t* p = &img.rgba[(size_t(y) * w + x) * 4];
+            p[0] = uint8_t(std::lround(std::clamp(c.r, 0.0f, 1.0f) * 255));
+            p[1] = uint8_t(std::lround(std::clamp(c.g, 0.0f, 1.0f) * 255));
+            p[2] = uint8_t(std::lround(std::clamp(c.b, 0.0f, 1.0f) * 255));
+            p[3] = 255;
+        }
+    return img;
+}
+
+} // namespace
 
 engine::SpriteImage makeSprite(std::string_view name) {
     if (name == "crosshair") return paintOutlined(64, 64, ticks, 2);
@@ -202,13 +330,19 @@ engine::SpriteImage makeSprite(std::string_view name) {
             return std::max(ticks(x, y), (r > 0.40f && r < 0.46f) ? 1.0f : 0.0f);
         }, 2);
     if (name == "scope")
-        return paint(640, 360, [](float x, float y) {
-            // Pixels are wider than tall in this image (16:9 over 640 x 360 is square), so work
-            // in height units.
-            const float px = (x - 0.5f) * (640.0f / 360.0f), py = y - 0.5f;
+        return paint(720, 720, [](float x, float y) {
+            // Square: drawn at its own shape (the overlay keeps the aspect and fills the bars).
+            // The lens is 90% of the side across, with a soft vignette inside the rim.
+            const float px = x - 0.5f, py = y - 0.5f;
             const float r = std::hypot(px, py);
-            if (r > 0.48f) return 1.0f;           // the tube
-            if (r > 0.465f) return 0.85f;         // the dark rim of the lens
+            if (r > 0.45f) return 1.0f;           // the tube
+            if (r > 0.44f) return 0.9f;           // the dark rim of the lens
+            if (r > 0.36f) return (r - 0.36f) / 0.08f * 0.55f; // the vignette
+            // Mil-dots along both hairs.
+            for (int k = 1; k <= 4; ++k) {
+                const float d = 0.05f * float(k);
+                if (std::hypot(std::abs(px) - d, py) < 0.0045f || std::hypot(px, std::abs(py) - d) < 0.0045f) return 1.0f;
+            }
             const float line = 0.0022f;
             if (std::abs(px) < line && std::abs(py) > 0.03f) return 0.9f;  // vertical hair
             if (std::abs(py) < line && std::abs(px) > 0.03f) return 0.9f;  // horizontal hair
@@ -259,6 +393,12 @@ engine::SpriteImage makeSprite(std::string_view name) {
             return grip ? 0.45f : 1.0f;
         });
     if (name == "dot") return paint(32, 32, [](float x, float y) { return disc(x, y, 0.5f, 0.5f, 0.45f); });
+    if (name == "card") return paint(256, 256, [](float x, float y) { return roundedRect(x, y, 256, 256, 14); });
+    if (name.starts_with("button-")) {
+        const std::string_view iconName = name.substr(7);
+        if (icon(iconName, 0.5f, 0.5f) >= 0) return buttonFace(iconName);
+    }
+    if (name == "loading-art") return loadingArt();
     if (icon(name, 0.5f, 0.5f) >= 0) return paint(64, 64, [name](float x, float y) { return icon(name, x, y); });
     engine::logError("art: no sprite named \"{}\"", name);
     return {};

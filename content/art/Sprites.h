@@ -5,8 +5,9 @@
 //
 //   "crosshair"          64 x 64: four ticks around a gap and a centre dot
 //   "crosshair-detected" 64 x 64: the ticks inside a ring (shown while an animal is aimed at)
-//   "scope"              640 x 360: opaque outside a centred circle of 0.96 x the height, clear
-//                        inside, with a fine reticle; stretched over the whole screen
+//   "scope"              720 x 720: opaque outside a centred circle of 0.9 x the side, clear
+//                        inside with a soft vignette at the rim, a fine reticle with mil-dots;
+//                        drawn square (an image aspect of 1) with bars filling the rest
 //   "bullet"             24 x 72: a cartridge standing up
 //   "round"              128 x 128: a filled disc with a soft edge
 //   "ring"               128 x 128: a circle outline
@@ -14,6 +15,13 @@
 //   "button"             192 x 64: a rounded rectangle
 //   "zoom-handle"        64 x 64: a knob with grip lines
 //   "dot"                32 x 32: a small disc
+//   icons                64 x 64, white on clear: lock, tick, close, sound-on/off, graphics-high/low,
+//                        coin, clock, target, home, replay, next, play, pause, star, settings, shop,
+//                        garage, hunter, bullet-icon
+//   "card"               256 x 256: a rounded panel (corner radius 14)
+//   "button-<icon>"      288 x 96: the button shape with that icon set dark into its left end
+//                        (the faces of the sound and graphics switches)
+//   "loading-art"        640 x 360, opaque colour: the hunting ground at golden hour
 #include <string_view>
 #include <vector>
 

@@ -1,6 +1,7 @@
 #include "content/scenes/HuntUi.h"
 
 #include "content/scenes/DesktopUi.h"
+#include "content/scenes/UiLook.h"
 #include "content/scenes/Widgets.h"
 #include "engine/ui/TouchControls.h"
 #include "game/hunt/PlayScreenController.h"
@@ -250,6 +251,7 @@ HuntUi buildHuntUi(Scene& scene, game::gameHandler& h, game::PlayScreenControlle
     for (auto& p : h.UnlockPannels1) ui.modals.push_back(p);
     ui.modals.push_back(tutorial);
 
+    dressHunt(scene, root);
     addFocusRing(scene);
     return ui;
 }

@@ -16,6 +16,7 @@
 #include "content/scenes/Models.h"
 #include "content/scenes/PlayerSettingsPanel.h"
 #include "content/scenes/Sounds.h"
+#include "content/scenes/UiLook.h"
 #include "content/scenes/Widgets.h"
 #include "engine/audio/Audio.h"
 #include "engine/render/Camera.h"
@@ -410,6 +411,7 @@ void buildMenuScene(engine::SceneBuild& build) {
         // The header sits over the panels; the loading screen covers everything.
         header.transform().setSiblingIndex(root->childCount());
         loading.transform().setSiblingIndex(root->childCount());
+        dressMenu(scene, root, menu);
         addFocusRing(scene);
         addMenuBackWays(scene);
         root->gameObject().addComponent<game::SoundMix>();

@@ -18,14 +18,29 @@ using engine::Transform;
 using engine::UiRectDesc;
 using engine::Vec2;
 
+// The interface's colours (sRGB): dark green-grey panels, warm light text, an orange primary
+// action, gold coins.
 namespace palette {
-constexpr Color kPanel{0.05f, 0.07f, 0.06f, 0.85f};
-constexpr Color kButton{0.82f, 0.55f, 0.16f, 1};
-constexpr Color kButtonDark{0.25f, 0.3f, 0.27f, 1};
-constexpr Color kText{1, 1, 1, 1};
-constexpr Color kWarning{1, 0.3f, 0.2f, 1};
-constexpr Color kGold{1, 0.85f, 0.3f, 1};
+constexpr Color kPanel{0.118f, 0.165f, 0.133f, 0.94f};   // #1E2A22
+constexpr Color kButton{0.949f, 0.549f, 0.157f, 1};      // #F28C28, primary actions
+constexpr Color kButtonDark{0.20f, 0.27f, 0.22f, 1};     // secondary actions
+constexpr Color kText{0.961f, 0.949f, 0.918f, 1};        // #F5F2EA
+constexpr Color kMuted{0.659f, 0.690f, 0.647f, 1};       // #A8B0A5
+constexpr Color kInk{0.09f, 0.11f, 0.095f, 1};           // text on light buttons
+constexpr Color kSuccess{0.365f, 0.733f, 0.388f, 1};     // #5DBB63
+constexpr Color kWarning{0.910f, 0.694f, 0.227f, 1};     // #E8B13A
+constexpr Color kDanger{0.851f, 0.286f, 0.235f, 1};      // #D9493C
+constexpr Color kGold{0.961f, 0.773f, 0.259f, 1};        // #F5C542, coins
+constexpr Color kDim{0, 0, 0, 0.6f};                     // behind a modal
 } // namespace palette
+
+// Relative luminance (WCAG) of an sRGB colour.
+float luminance(Color c);
+// The caption colour that reads on a button of colour `c`: ink on light buttons, text on dark.
+Color captionOn(Color c);
+// Text of this size (reference units) and up is set in the display face: titles, captions and
+// numbers; smaller text in the text face.
+constexpr float kDisplaySize = 40;
 
 inline GameObject& widget(Scene& scene, Transform* parent, std::string name, UiRectDesc rect) {
     GameObject& o = scene.createObject(std::move(name), parent);
@@ -37,7 +52,9 @@ inline engine::Label& label(Scene& scene, Transform* parent, std::string name, U
                             float size = 28, Color color = palette::kText,
                             engine::TextAlign align = engine::TextAlign::Center) {
     GameObject& o = widget(scene, parent, std::move(name), rect);
-    return o.addComponent<engine::Label>(engine::LabelDesc{.text = std::move(text), .fontSize = size, .color = color, .align = align});
+    return o.addComponent<engine::Label>(engine::LabelDesc{
+        .text = std::move(text), .fontSize = size, .color = color, .align = align,
+        .face = size >= kDisplaySize ? engine::FontFace::Display : engine::FontFace::Text});
 }
 
 inline engine::Image& image(Scene& scene, Transform* parent, std::string name, UiRectDesc rect, Color color,
@@ -62,7 +79,9 @@ inline engine::Button& button(Scene& scene, Transform* parent, std::string name,
     GameObject& o = widget(scene, parent, name, rect);
     o.addComponent<engine::Image>(engine::ImageDesc{.color = color, .sprite = "button"});
     engine::Button& b = o.addComponent<engine::Button>();
-    label(scene, &o.transform(), name + " Text", engine::fillParent(), std::move(caption), textSize);
+    engine::Label& text = label(scene, &o.transform(), name + " Text", engine::fillParent(), std::move(caption), textSize,
+                                captionOn(color));
+    text.setFace(engine::FontFace::Display);
     if (onClick) b.onClick.add(std::move(onClick));
     return b;
 }

@@ -1,0 +1,501 @@
+// The interface's visual language over the built scenes: sections — helpers (finding widgets,
+// icons in buttons, modals); the menu; the hunt.
+#include "content/scenes/UiLook.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "game/driving/CarShop.h"
+#include "game/menus/GameMainMenu.h"
+#include "game/menus/SoundSetting.h"
+#include "game/menus/vehicleSelection.h"
+
+namespace content {
+
+using engine::anchoredAt;
+using engine::fillParent;
+using engine::FontFace;
+using engine::Ref;
+using engine::TextAlign;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+// ---------------------------------------------------------------------------------------------
+
+// The first object called `name` at or below `under`, depth first, active or not.
+GameObject* findUnder(Transform* under, std::string_view name) {
+    if (!under) return nullptr;
+    if (under->gameObject().name() == name) return &under->gameObject();
+    for (Transform* child : under->children())
+        if (GameObject* found = findUnder(child, name)) return found;
+    return nullptr;
+}
+
+// Every object called `name` at or below `under`.
+void findAllUnder(Transform* under, std::string_view name, std::vector<GameObject*>& out) {
+    if (!under) return;
+    if (under->gameObject().name() == name) out.push_back(&under->gameObject());
+    for (Transform* child : under->children()) findAllUnder(child, name, out);
+}
+
+// A missing widget is a fault of the scene build: it names what was looked for.
+GameObject& need(Transform* under, std::string_view name) {
+    GameObject* o = findUnder(under, name);
+    if (!o) throw std::runtime_error(fmt::format("interface: no widget \"{}\" under \"{}\"", name, under->gameObject().path()));
+    return *o;
+}
+
+engine::Label* captionOf(GameObject& button) {
+    for (Transform* child : button.transform().children())
+        if (auto* l = child->gameObject().getComponent<engine::Label>()) return l;
+    return nullptr;
+}
+
+void setRect(GameObject& o, const UiRectDesc& rect) {
+    if (auto* r = o.getComponent<engine::UiRect>()) r->setDesc(rect);
+}
+
+void setFace(Transform* under, std::string_view name, FontFace face) {
+    std::vector<GameObject*> all;
+    findAllUnder(under, name, all);
+    for (GameObject* o : all)
+        if (auto* l = o->getComponent<engine::Label>()) l->setFace(face);
+}
+
+// An icon image, kept square, inside `parent`.
+engine::Image& icon(Scene& scene, Transform* parent, std::string name, UiRectDesc rect, std::string sprite, Color color) {
+    engine::Image& i = image(scene, parent, std::move(name), rect, color, std::move(sprite));
+    i.setAspect(1);
+    return i;
+}
+
+// An icon at the left end of a read-out plate, the read-out moved to its right.
+void plateIcon(Scene& scene, GameObject& plate, GameObject& readout, std::string sprite, Color color, float side = 34) {
+    icon(scene, &plate.transform(), "Icon", anchoredAt({0, 0.5f}, {12, 0}, {side, side}), std::move(sprite), color);
+    setRect(readout, {.anchorMin = {0, 0}, .anchorMax = {1, 1}, .pivot = {0.5f, 0.5f},
+                      .anchoredPosition = {(side + 8) * 0.5f, 0}, .sizeDelta = {-(side + 16), 0}});
+    if (auto* l = readout.getComponent<engine::Label>()) l->setFace(FontFace::Display);
+}
+
+// Puts `o` above every sibling but the last `keepAbove` ones.
+void raise(GameObject& o, int keepAbove = 0) {
+    Transform* parent = o.transform().parent();
+    if (!parent) return;
+    o.transform().setSiblingIndex(std::max(0, parent->childCount() - 1 - keepAbove));
+}
+
+} // namespace
+
+void addButtonIcon(Scene& scene, GameObject& button, std::string sprite, bool stacked) {
+    const auto* rect = button.getComponent<engine::UiRect>();
+    if (!rect) throw std::runtime_error(fmt::format("interface: button \"{}\" has no rectangle", button.path()));
+    const Vec2 size = rect->desc().sizeDelta;
+    engine::Label* caption = captionOf(button);
+    const Color ink = caption ? caption->color() : palette::kText;
+    if (stacked) {
+        const float side = std::min(size.y * 0.42f, size.x * 0.5f);
+        icon(scene, &button.transform(), "Icon", anchoredAt({0.5f, 0}, {0, size.y * 0.1f}, {side, side}), std::move(sprite), ink);
+        if (caption) {
+            setRect(caption->gameObject(), {.anchorMin = {0, 1}, .anchorMax = {1, 1}, .pivot = {0.5f, 1},
+                                            .anchoredPosition = {0, -size.y * 0.06f}, .sizeDelta = {-8, size.y * 0.4f}});
+            caption->setFontSize(std::min(caption->fontSize(), size.y * 0.26f));
+        }
+        return;
+    }
+    const float side = std::min(size.y * 0.5f, 40.0f);
+    const float gap = size.y * 0.28f;
+    icon(scene, &button.transform(), "Icon", anchoredAt({0, 0.5f}, {gap, 0}, {side, side}), std::move(sprite), ink);
+    if (caption) {
+        const float left = gap + side;
+        setRect(caption->gameObject(), {.anchorMin = {0, 0}, .anchorMax = {1, 1}, .pivot = {0.5f, 0.5f},
+                                        .anchoredPosition = {left * 0.5f - 4, 0}, .sizeDelta = {-left - 8, 0}});
+    }
+}
+
+GameObject& makeModal(Scene& scene, GameObject& panelObject, Vec2 cardSize) {
+    auto* background = panelObject.getComponent<engine::Panel>();
+    if (!background) throw std::runtime_error(fmt::format("interface: \"{}\" is not a panel", panelObject.path()));
+    background->setColor(palette::kDim);
+    background->setSprite({});
+    std::vector<Transform*> contents = panelObject.transform().children();
+    GameObject& card = widget(scene, &panelObject.transform(), "Card", anchoredAt({0.5f, 0.5f}, {0, 0}, cardSize));
+    // Opaque enough that nothing of what lies below shows through; it catches presses too.
+    card.addComponent<engine::Image>(engine::ImageDesc{.color = {palette::kPanel.r, palette::kPanel.g, palette::kPanel.b, 0.98f},
+                                                       .sprite = "card"});
+    image(scene, &card.transform(), "Rim", fillParent(-2), {1, 1, 1, 0.05f}, "card").gameObject().transform().setSiblingIndex(0);
+    for (Transform* t : contents) t->setParent(&card.transform(), false);
+    return card;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The menu
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// A refused purchase's message as a small modal above everything: the message field of the
+// shop points at the modal, which carries the message on its card.
+void messageModal(Scene& scene, Transform* root, Ref<GameObject>& field, std::string name) {
+    GameObject* message = field.get();
+    if (!message) return;
+    GameObject& modal = panel(scene, root, std::move(name), palette::kDim);
+    GameObject& card = makeModal(scene, modal, {760, 190});
+    icon(scene, &card.transform(), "Icon", anchoredAt({0, 0.5f}, {40, 0}, {64, 64}), "coin", palette::kGold);
+    message->transform().setParent(&card.transform(), false);
+    setRect(*message, {.anchorMin = {0, 0}, .anchorMax = {1, 1}, .pivot = {0.5f, 0.5f}, .anchoredPosition = {50, 0},
+                       .sizeDelta = {-160, -40}});
+    message->setActive(true);
+    modal.setActive(false);
+    field = modal;
+}
+
+} // namespace
+
+void dressMenu(Scene& scene, Transform* root, game::GameMainMenu& menu) {
+    // ---- header: across the top edge of any window, coins with their icon at the right --------
+    GameObject& header = need(root, "Header");
+    setRect(header, {.anchorMin = {0, 0}, .anchorMax = {1, 0}, .pivot = {0.5f, 0}, .sizeDelta = {0, 80}});
+    if (auto* back = header.getComponent<engine::Image>()) back->setColor({palette::kPanel.r, palette::kPanel.g, palette::kPanel.b, 0.92f});
+    GameObject& coins = need(&header.transform(), "Coins");
+    setRect(coins, anchoredAt({1, 0.5f}, {-68, 0}, {260, 50}));
+    icon(scene, &header.transform(), "CoinIcon", anchoredAt({1, 0.5f}, {-24, 0}, {36, 36}), "coin", palette::kGold);
+    setFace(&header.transform(), "Coins", FontFace::Display);
+    setFace(&header.transform(), "HeaderName", FontFace::Display);
+
+    // ---- main panel: logo, the two large actions, the centred row of small ones ----------------
+    GameObject& main = need(root, "MainMenuPanle");
+    Transform* m = &main.transform();
+    if (GameObject* title = findUnder(m, "Title")) {
+        icon(scene, &title->transform(), "Mark", anchoredAt({0, 0.5f}, {-20, 0}, {84, 84}), "target", palette::kButton);
+        icon(scene, &title->transform(), "MarkRight", anchoredAt({1, 0.5f}, {20, 0}, {84, 84}), "target", palette::kButton);
+        setRect(*title, anchoredAt({0.5f, 0}, {0, 150}, {720, 100}));
+        // The logo sits on a plate of its own, so it reads over the sky and the hills alike.
+        GameObject& plate =
+            image(scene, m, "LogoPlate", anchoredAt({0.5f, 0}, {0, 146}, {840, 116}), {palette::kPanel.r, palette::kPanel.g, palette::kPanel.b, 0.82f}, "card")
+                .gameObject();
+        plate.transform().setSiblingIndex(title->transform().siblingIndex());
+    }
+    const struct {
+        const char* name;
+        const char* sprite;
+    } icons[] = {{"Play", "play"},   {"Shop", "shop"},     {"Settings", "settings"}, {"FreeCoins", "coin"},
+                 {"RateUs", "star"}, {"MoreApps", "next"}, {"Privacy", "lock"},      {"Exit", "close"}};
+    int small = 0;
+    for (const auto& entry : icons) {
+        GameObject* b = findUnder(m, entry.name);
+        if (!b) continue;
+        const bool large = std::string_view(entry.name) == "Play" || std::string_view(entry.name) == "Shop";
+        if (!large) {
+            // Six tiles of 140 centred on the screen's middle, 150 apart.
+            if (auto* r = b->getComponent<engine::UiRect>()) {
+                UiRectDesc d = r->desc();
+                d.anchoredPosition.x = -375.0f + 150.0f * float(small++);
+                d.sizeDelta = {140, 84};
+                r->setDesc(d);
+            }
+        }
+        addButtonIcon(scene, *b, entry.sprite, !large);
+        if (large)
+            if (engine::Label* caption = captionOf(*b)) caption->setFontSize(34);
+    }
+    if (GameObject* lodge = findUnder(m, "Lodge")) addButtonIcon(scene, *lodge, "home");
+    if (GameObject* hunter = findUnder(m, "Hunter")) addButtonIcon(scene, *hunter, "hunter");
+    if (GameObject* garage = findUnder(m, "Garage")) addButtonIcon(scene, *garage, "garage");
+
+    // ---- level selection: locks as a dimmed button with a lock icon ---------------------------
+    if (GameObject* levels = findUnder(root, "LevelSelectionPanel")) {
+        std::vector<GameObject*> locks;
+        findAllUnder(&levels->transform(), "Lock", locks);
+        for (GameObject* lock : locks) {
+            auto* img = lock->getComponent<engine::Image>();
+            if (!img) continue;
+            const bool covers = lock->getComponent<engine::UiRect>()->desc().anchorMax.x > 0.99f &&
+                                lock->getComponent<engine::UiRect>()->desc().anchorMin.x < 0.01f;
+            if (covers) {
+                // A level tile: the tile darkens and the lock sits in its middle.
+                img->setSprite("button");
+                img->setColor({0, 0, 0, 0.55f});
+                icon(scene, &lock->transform(), "LockIcon", anchoredAt({0.5f, 0.5f}, {0, -8}, {52, 52}), "lock", palette::kText);
+            } else {
+                img->setColor(palette::kText);
+                img->setAspect(1);
+            }
+        }
+        for (const char* name : {"PlayButton"})
+            if (GameObject* b = findUnder(&levels->transform(), name)) addButtonIcon(scene, *b, "play");
+    }
+
+    // ---- shop: the price with a coin, the refusal as a modal -----------------------------------
+    if (GameObject* shopPanel = findUnder(root, "GunSelectionPanel")) {
+        if (GameObject* price = findUnder(&shopPanel->transform(), "Price")) {
+            icon(scene, &shopPanel->transform(), "PriceIcon", anchoredAt({0.5f, 1}, {-70, -190}, {40, 40}), "coin", palette::kGold);
+            setRect(*price, anchoredAt({0.5f, 1}, {60, -190}, {220, 50}));
+            if (auto* l = price->getComponent<engine::Label>()) {
+                l->setAlign(TextAlign::Left);
+                l->setFace(FontFace::Display);
+                l->setColor(palette::kGold);
+            }
+        }
+        if (auto* shop = shopPanel->getComponent<game::vehicleSelection>()) messageModal(scene, root, shop->Nomoney, "NoCoinsDialog");
+        if (GameObject* equip = findUnder(&shopPanel->transform(), "Equip")) addButtonIcon(scene, *equip, "tick");
+    }
+    for (game::CarShop* carShop : root->gameObject().getComponentsInChildren<game::CarShop>(true))
+        messageModal(scene, root, carShop->Nomoney, "NoCoinsDialogGarage");
+
+    // ---- settings: switch faces with their icons, the quality dialog as a modal ----------------
+    if (GameObject* settings = findUnder(root, "SettingPanel")) {
+        Transform* s = &settings->transform();
+        if (auto* switches = root->gameObject().getComponent<game::SoundSetting>()) {
+            switches->OnPicture = "button-sound-on";
+            switches->OffPicture = "button-sound-off";
+            switches->HighPicture = "button-graphics-high";
+            switches->LowPicture = "button-graphics-low";
+            for (GameObject* b : {switches->SoundButton.get(), switches->GraphicButton.get()}) {
+                if (!b) continue;
+                if (auto* img = b->getComponent<engine::Image>())
+                    img->setSprite(b == switches->SoundButton.get() ? "button-sound-on" : "button-graphics-high");
+                if (engine::Label* caption = captionOf(*b))
+                    setRect(caption->gameObject(), {.anchorMin = {0, 0}, .anchorMax = {1, 1}, .pivot = {0.5f, 0.5f},
+                                                    .anchoredPosition = {36, 0}, .sizeDelta = {-88, 0}});
+            }
+        }
+        if (GameObject* q = findUnder(s, "QualityButton")) addButtonIcon(scene, *q, "graphics-high");
+        for (const char* name : {"VolumeOn", "VolumeOff"})
+            if (GameObject* b = findUnder(s, name)) addButtonIcon(scene, *b, std::string_view(name) == "VolumeOn" ? "sound-on" : "sound-off");
+        if (GameObject* erase = findUnder(s, "EraseAll")) addButtonIcon(scene, *erase, "close");
+        if (GameObject* dialog = findUnder(s, "QualityDialog")) {
+            const bool open = dialog->activeSelf();
+            dialog->transform().setParent(root, false);
+            GameObject& card = makeModal(scene, *dialog, {1080, 380});
+            label(scene, &card.transform(), "Title", anchoredAt({0.5f, 0}, {0, 24}, {600, 56}), "QUALITY", 44, palette::kText);
+            for (const char* name : {"LOW", "MEDIUM", "HIGH"})
+                if (GameObject* b = findUnder(&card.transform(), name)) {
+                    setRect(*b, anchoredAt({0.5f, 0.5f}, {(name[0] == 'L' ? -340.0f : name[0] == 'M' ? 0.0f : 340.0f), -6}, {300, 96}));
+                    addButtonIcon(scene, *b, name[0] == 'L' ? "graphics-low" : "graphics-high");
+                }
+            if (GameObject* close = findUnder(&card.transform(), "Close")) setRect(*close, anchoredAt({0.5f, 1}, {0, -24}, {240, 72}));
+            dialog->setActive(open);
+        }
+    }
+
+    // ---- small dialogs: cards on the dimmed screen ---------------------------------------------
+    const struct {
+        const char* name;
+        Vec2 card;
+    } dialogs[] = {{"RateUsPanel", {960, 400}}, {"ExitPanel", {960, 400}}, {"UserProfilePannel", {1000, 560}}};
+    std::vector<GameObject*> modals;
+    for (const auto& d : dialogs) {
+        GameObject* p = findUnder(root, d.name);
+        if (!p || p->transform().parent() != root) continue;
+        GameObject& card = makeModal(scene, *p, d.card);
+        // The widgets were laid out on the screen's height; they keep their order on the card.
+        for (Transform* t : card.transform().children()) {
+            auto* r = t->gameObject().getComponent<engine::UiRect>();
+            if (!r || t->gameObject().name() == "Rim") continue;
+            UiRectDesc desc = r->desc();
+            if (desc.anchorMin == desc.anchorMax && desc.anchorMin.y > 0.05f && desc.anchorMin.y < 0.95f) {
+                // Anchored to a height fraction of the screen: spread them over the card instead.
+                const float y = (desc.anchorMin.y - 0.5f) * 720.0f + desc.anchoredPosition.y;
+                desc.anchorMin.y = desc.anchorMax.y = 0.5f;
+                desc.anchoredPosition.y = y * (d.card.y / 720.0f) * 1.35f;
+                r->setDesc(desc);
+            }
+        }
+        modals.push_back(p);
+    }
+    if (GameObject* rate = findUnder(root, "Rate")) addButtonIcon(scene, *rate, "star");
+    if (GameObject* exitYes = findUnder(root, "Yes")) addButtonIcon(scene, *exitYes, "tick");
+    if (GameObject* exitNo = findUnder(root, "No")) addButtonIcon(scene, *exitNo, "close");
+
+    // ---- the order on the canvas: panels, header, modals (they dim the header), loading ------
+    for (const char* name : {"QualityDialog", "NoCoinsDialog", "NoCoinsDialogGarage"})
+        if (GameObject* o = findUnder(root, name)) modals.push_back(o);
+    for (GameObject* o : modals) raise(*o);
+    if (GameObject* loading = findUnder(root, "LoadingScreen"); loading && loading->transform().parent() == root) raise(*loading);
+    (void)menu;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The hunt
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// A result row: an icon at the left, the level controller's text beside it.
+void resultRow(Scene& scene, Transform* card, GameObject& text, std::string sprite, Color iconColor, float y, float size = 30) {
+    GameObject& row = widget(scene, card, text.name() + "Row", anchoredAt({0.5f, 0}, {0, y}, {640, 50}));
+    image(scene, &row.transform(), "Plate", fillParent(), {1, 1, 1, 0.04f}, "button");
+    icon(scene, &row.transform(), "Icon", anchoredAt({0, 0.5f}, {14, 0}, {34, 34}), std::move(sprite), iconColor);
+    text.transform().setParent(&row.transform(), false);
+    setRect(text, {.anchorMin = {0, 0}, .anchorMax = {1, 1}, .pivot = {0.5f, 0.5f}, .anchoredPosition = {30, 0},
+                   .sizeDelta = {-80, 0}});
+    if (auto* l = text.getComponent<engine::Label>()) {
+        l->setAlign(TextAlign::Left);
+        l->setFontSize(size);
+    }
+}
+
+void iconButton(Scene& scene, Transform* under, std::string_view name, const char* sprite) {
+    if (GameObject* b = findUnder(under, name)) addButtonIcon(scene, *b, sprite);
+}
+
+} // namespace
+
+void dressHunt(Scene& scene, Transform* root) {
+    // ---- play screen -------------------------------------------------------------------------
+    if (GameObject* scope = findUnder(root, "ScopeOverlay")) {
+        // Round at any window shape: the lens keeps its square, black bars fill the rest.
+        if (auto* img = scope->getComponent<engine::Image>()) {
+            img->setAspect(1);
+            img->setFillOutside(true);
+        }
+    }
+    if (GameObject* plate = findUnder(root, "TimePlate")) plateIcon(scene, *plate, need(&plate->transform(), "TimeText"), "clock", palette::kText);
+    if (GameObject* plate = findUnder(root, "KillsPlate"))
+        plateIcon(scene, *plate, need(&plate->transform(), "LevelInfo1Text"), "target", palette::kText);
+    if (GameObject* plate = findUnder(root, "GoldPlate")) {
+        icon(scene, &plate->transform(), "Icon", anchoredAt({0, 0.5f}, {12, 0}, {34, 34}), "coin", palette::kGold);
+        setFace(&plate->transform(), "Gold", FontFace::Display);
+    }
+    setFace(root, "BulletsLeft", FontFace::Display);
+    if (GameObject* pause = findUnder(root, "PauseButton")) {
+        if (engine::Label* caption = captionOf(*pause)) caption->gameObject().setActive(false);
+        icon(scene, &pause->transform(), "Icon", anchoredAt({0.5f, 0.5f}, {0, 0}, {36, 36}), "pause", palette::kText);
+    }
+
+    // ---- the briefing --------------------------------------------------------------------------
+    if (GameObject* objective = findUnder(root, "Objective")) {
+        GameObject& card = makeModal(scene, *objective, {1040, 560});
+        if (GameObject* title = findUnder(&card.transform(), "Title")) setRect(*title, anchoredAt({0.5f, 0}, {0, 40}, {900, 64}));
+        if (GameObject* text = findUnder(&card.transform(), "ObjectiveText")) setRect(*text, anchoredAt({0.5f, 0.5f}, {0, -10}, {940, 220}));
+        if (GameObject* play = findUnder(&card.transform(), "PlayButton")) {
+            setRect(*play, anchoredAt({0.5f, 1}, {0, -40}, {300, 88}));
+            addButtonIcon(scene, *play, "play");
+        }
+    }
+
+    // ---- result ------------------------------------------------------------------------------
+    if (GameObject* complete = findUnder(root, "LevelComplete")) {
+        GameObject& card = makeModal(scene, *complete, {820, 640});
+        Transform* c = &card.transform();
+        if (GameObject* title = findUnder(c, "Title")) {
+            setRect(*title, anchoredAt({0.5f, 0}, {0, 28}, {700, 64}));
+            icon(scene, &title->transform(), "Star", anchoredAt({0, 0.5f}, {60, 0}, {48, 48}), "star", palette::kGold);
+            icon(scene, &title->transform(), "StarRight", anchoredAt({1, 0.5f}, {-60, 0}, {48, 48}), "star", palette::kGold);
+        }
+        if (GameObject* gold1 = findUnder(c, "Gold1")) {
+            setRect(*gold1, anchoredAt({1, 0}, {-64, 104}, {200, 36}));
+            icon(scene, c, "Gold1Icon", anchoredAt({1, 0}, {-24, 104}, {32, 32}), "coin", palette::kGold);
+            if (auto* l = gold1->getComponent<engine::Label>()) l->setFace(FontFace::Display);
+        }
+        float y = 150;
+        const struct {
+            const char* name;
+            const char* sprite;
+            Color color;
+        } rows[] = {{"Kills", "target", palette::kText},
+                    {"HeadShots", "star", palette::kWarning},
+                    {"BodyShots", "bullet-icon", palette::kText},
+                    {"Coins", "coin", palette::kGold}};
+        for (const auto& r : rows)
+            if (GameObject* text = findUnder(c, r.name)) {
+                resultRow(scene, c, *text, r.sprite, r.color, y);
+                y += 62;
+            }
+        if (GameObject* total = findUnder(c, "TotalGold")) {
+            resultRow(scene, c, *total, "coin", palette::kGold, y + 12, 40);
+            if (auto* l = total->getComponent<engine::Label>()) l->setFace(FontFace::Display);
+        }
+        const struct {
+            const char* name;
+            const char* sprite;
+            float x;
+        } buttons[] = {{"Home", "home", -260}, {"Replay", "replay", 0}, {"Next", "next", 260}};
+        for (const auto& b : buttons)
+            if (GameObject* o = findUnder(c, b.name)) {
+                setRect(*o, anchoredAt({0.5f, 1}, {b.x, -32}, {240, 80}));
+                addButtonIcon(scene, *o, b.sprite);
+            }
+    }
+
+    // ---- failure -----------------------------------------------------------------------------
+    if (GameObject* fail = findUnder(root, "LevelFail")) {
+        GameObject& card = makeModal(scene, *fail, {820, 460});
+        // The red wash behind it shows the hunt is over; the card carries the reason.
+        if (auto* back = fail->getComponent<engine::Panel>()) back->setColor({0, 0, 0, 0.5f});
+        Transform* c = &card.transform();
+        if (GameObject* title = findUnder(c, "Title")) {
+            setRect(*title, anchoredAt({0.5f, 0}, {0, 36}, {700, 64}));
+            if (auto* l = title->getComponent<engine::Label>()) l->setColor(palette::kDanger);
+            icon(scene, &title->transform(), "Icon", anchoredAt({0, 0.5f}, {70, 0}, {48, 48}), "clock", palette::kDanger);
+        }
+        if (GameObject* text = findUnder(c, "FailText")) setRect(*text, anchoredAt({0.5f, 0.5f}, {0, -16}, {740, 80}));
+        if (GameObject* home = findUnder(c, "Home")) {
+            setRect(*home, anchoredAt({0.5f, 1}, {-150, -36}, {260, 84}));
+            addButtonIcon(scene, *home, "home");
+        }
+        if (GameObject* retry = findUnder(c, "Replay")) {
+            setRect(*retry, anchoredAt({0.5f, 1}, {150, -36}, {260, 84}));
+            addButtonIcon(scene, *retry, "replay");
+        }
+    }
+    if (GameObject* more = findUnder(root, "GetMoreBullets")) {
+        GameObject& card = makeModal(scene, *more, {900, 420});
+        Transform* c = &card.transform();
+        icon(scene, c, "Icon", anchoredAt({0.5f, 0}, {0, 36}, {72, 72}), "bullet-icon", palette::kGold);
+        if (GameObject* text = findUnder(c, "Text")) setRect(*text, anchoredAt({0.5f, 0.5f}, {0, -10}, {820, 80}));
+        if (GameObject* take = findUnder(c, "Take")) {
+            setRect(*take, anchoredAt({0.5f, 1}, {0, -36}, {340, 88}));
+            addButtonIcon(scene, *take, "bullet-icon");
+        }
+    }
+
+    // ---- pause, dialogue, interludes, the tutorial's end ---------------------------------------
+    if (GameObject* pausePanel = findUnder(root, "PausePanel")) {
+        GameObject& card = makeModal(scene, *pausePanel, {640, 660});
+        Transform* c = &card.transform();
+        if (GameObject* title = findUnder(c, "Title")) setRect(*title, anchoredAt({0.5f, 0}, {0, 28}, {560, 64}));
+        const struct {
+            const char* name;
+            float y;
+        } places[] = {{"SensitivityLabel", -200}, {"SensitivitySlider", -150}, {"Resume", -50}, {"Replay", 60}, {"Home", 170}};
+        for (const auto& p : places)
+            if (GameObject* o = findUnder(c, p.name))
+                if (auto* r = o->getComponent<engine::UiRect>()) {
+                    UiRectDesc d = r->desc();
+                    d.anchoredPosition.y = p.y;
+                    if (std::string_view(p.name) == "SensitivitySlider") d.sizeDelta.x = 460;
+                    r->setDesc(d);
+                }
+        iconButton(scene, c, "Resume", "play");
+        iconButton(scene, c, "Replay", "replay");
+        iconButton(scene, c, "Home", "home");
+    }
+    if (GameObject* dialogue = findUnder(root, "DialougePanel")) {
+        GameObject& card = makeModal(scene, *dialogue, {1080, 420});
+        if (GameObject* text = findUnder(&card.transform(), "DialogueText")) setRect(*text, anchoredAt({0.5f, 0.5f}, {0, -40}, {980, 220}));
+        if (GameObject* close = findUnder(&card.transform(), "Close")) setRect(*close, anchoredAt({0.5f, 1}, {0, -30}, {240, 80}));
+    }
+    for (const char* name : {"UnlockPannel0", "UnlockPannel1", "NextLevelPannel0", "NextLevelPannel1", "TutorialDone"}) {
+        GameObject* p = findUnder(root, name);
+        if (!p) continue;
+        GameObject& card = makeModal(scene, *p, {900, 400});
+        for (Transform* t : card.transform().children()) {
+            GameObject& o = t->gameObject();
+            if (o.name() == "Text" && std::string_view(name) != "TutorialDone") setRect(o, anchoredAt({0.5f, 0.5f}, {0, -50}, {840, 90}));
+            if (o.name() == "Title") setRect(o, anchoredAt({0.5f, 0.5f}, {0, -90}, {840, 80}));
+            if (o.name() == "Text" && std::string_view(name) == "TutorialDone") setRect(o, anchoredAt({0.5f, 0.5f}, {0, -10}, {840, 60}));
+            if (o.getComponent<engine::Button>()) setRect(o, anchoredAt({0.5f, 1}, {0, -40}, {300, 88}));
+        }
+        iconButton(scene, &card.transform(), "Continue", "next");
+        iconButton(scene, &card.transform(), "Go", "next");
+        iconButton(scene, &card.transform(), "Menu", "home");
+    }
+    // Texts large enough to be titles are already in the display face; the read-outs are too.
+    setFace(root, "TimeText", FontFace::Display);
+}
+
+} // namespace content
