@@ -219,7 +219,7 @@ const std::vector<std::string_view>& spriteNames() {
         "lock", "tick", "close", "sound-on", "sound-off", "graphics-high", "graphics-low", "coin", "clock", "target",
         "home", "replay", "next", "play", "pause", "star", "settings", "shop", "garage", "hunter", "bullet-icon",
         // panels, button faces with an icon, the loading picture
-        "card", "button-sound-on", "button-sound-off", "button-graphics-high", "button-graphics-low", "loading-art"};
+        "card", "button-ring", "button-sound-on", "button-sound-off", "button-graphics-high", "button-graphics-low", "loading-art"};
     return names;
 }
 
@@ -393,7 +393,12 @@ engine::SpriteImage makeSprite(std::string_view name) {
             return grip ? 0.45f : 1.0f;
         });
     if (name == "dot") return paint(32, 32, [](float x, float y) { return disc(x, y, 0.5f, 0.5f, 0.45f); });
-    if (name == "card") return paint(256, 256, [](float x, float y) { return roundedRect(x, y, 256, 256, 14); });
+    // Drawn as nine slices (a corner of 20 picture pixels), so they keep their corners at any size.
+    if (name == "card") return paint(96, 96, [](float x, float y) { return roundedRect(x, y, 96, 96, 16); });
+    if (name == "button-ring")
+        return paint(96, 96, [](float x, float y) {
+            return std::min(roundedRect(x, y, 96, 96, 16), 1.0f - roundedRect((x * 96 - 4) / 88, (y * 96 - 4) / 88, 88, 88, 12));
+        });
     if (name.starts_with("button-")) {
         const std::string_view iconName = name.substr(7);
         if (icon(iconName, 0.5f, 0.5f) >= 0) return buttonFace(iconName);

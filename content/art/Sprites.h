@@ -18,7 +18,8 @@
 //   icons                64 x 64, white on clear: lock, tick, close, sound-on/off, graphics-high/low,
 //                        coin, clock, target, home, replay, next, play, pause, star, settings, shop,
 //                        garage, hunter, bullet-icon
-//   "card"               256 x 256: a rounded panel (corner radius 14)
+//   "card"               96 x 96: a rounded panel (corner radius 16), drawn in nine slices of 20
+//   "button-ring"        96 x 96: the outline of a rounded panel, 4 pixels wide (selection)
 //   "button-<icon>"      288 x 96: the button shape with that icon set dark into its left end
 //                        (the faces of the sound and graphics switches)
 //   "loading-art"        640 x 360, opaque colour: the hunting ground at golden hour

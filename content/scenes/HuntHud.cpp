@@ -40,7 +40,12 @@ void addHuntHudExtras(Scene& scene, const HuntUi& ui, game::gameHandler& control
            palette::kButtonDark, 20);
 
     // How to aim, for the first seconds of play.
-    GameObject& hint = label(scene, root, "AimHint", anchoredAt({0.5f, 1}, {0, -40}, {760, 40}),
+    // On a plate of its own, so it reads over snow and sky; the plate goes with it.
+    GameObject& hintPlate = widget(scene, root, "AimHintPlate", anchoredAt({0.5f, 1}, {0, -40}, {800, 44}));
+    hintPlate.addComponent<engine::Image>(
+        engine::ImageDesc{.color = {0.118f, 0.165f, 0.133f, 0.78f}, .sprite = "button", .raycastTarget = false, .slice = 18});
+    hintPlate.addComponent<game::offSelf>().destroyTimer = 6;
+    GameObject& hint = label(scene, &hintPlate.transform(), "AimHint", engine::fillParent(),
                              "Drag to aim  -  slide up to zoom  -  FIRE when the crosshair turns red", 24)
                            .gameObject();
     hint.addComponent<game::offSelf>().destroyTimer = 6;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/ui/CountUp.h"
 #include "game/driving/CarShop.h"
 #include "game/menus/GameMainMenu.h"
 #include "game/menus/SoundSetting.h"
@@ -87,6 +88,20 @@ void raise(GameObject& o, int keepAbove = 0) {
     o.transform().setSiblingIndex(std::max(0, parent->childCount() - 1 - keepAbove));
 }
 
+// Every image drawn with the button shape keeps its corners at any size; selection highlights
+// become a ring in the primary colour instead of a wash over the caption.
+void tidyShapes(Transform* under) {
+    for (engine::Image* img : under->gameObject().getComponentsInChildren<engine::Image>(true)) {
+        if (img->sprite() == "button" && img->slice() == 0) img->setSlice(18);
+        const std::string& name = img->gameObject().name();
+        if ((name == "Highlight" || name == "Hover") && img->sprite().empty()) {
+            img->setSprite("button-ring");
+            img->setSlice(18);
+            img->setColor(palette::kButton);
+        }
+    }
+}
+
 } // namespace
 
 void addButtonIcon(Scene& scene, GameObject& button, std::string sprite, bool stacked) {
@@ -123,9 +138,10 @@ GameObject& makeModal(Scene& scene, GameObject& panelObject, Vec2 cardSize) {
     std::vector<Transform*> contents = panelObject.transform().children();
     GameObject& card = widget(scene, &panelObject.transform(), "Card", anchoredAt({0.5f, 0.5f}, {0, 0}, cardSize));
     // Opaque enough that nothing of what lies below shows through; it catches presses too.
-    card.addComponent<engine::Image>(engine::ImageDesc{.color = {palette::kPanel.r, palette::kPanel.g, palette::kPanel.b, 0.98f},
-                                                       .sprite = "card"});
-    image(scene, &card.transform(), "Rim", fillParent(-2), {1, 1, 1, 0.05f}, "card").gameObject().transform().setSiblingIndex(0);
+    card.addComponent<engine::Image>(engine::ImageDesc{.color = {palette::kPanel.r, palette::kPanel.g, palette::kPanel.b, 1},
+                                                       .sprite = "card", .slice = 20});
+    engine::Image& rim = image(scene, &card.transform(), "Rim", fillParent(), {1, 1, 1, 0.08f}, "button-ring");
+    rim.setSlice(20);
     for (Transform* t : contents) t->setParent(&card.transform(), false);
     return card;
 }
@@ -164,6 +180,17 @@ void dressMenu(Scene& scene, Transform* root, game::GameMainMenu& menu) {
     icon(scene, &header.transform(), "CoinIcon", anchoredAt({1, 0.5f}, {-24, 0}, {36, 36}), "coin", palette::kGold);
     setFace(&header.transform(), "Coins", FontFace::Display);
     setFace(&header.transform(), "HeaderName", FontFace::Display);
+    // The screen's name between the player's read-out with the back button and the coins, clear
+    // of both for the longest name.
+    if (GameObject* name = findUnder(&header.transform(), "HeaderName")) {
+        setRect(*name, anchoredAt({0.5f, 0.5f}, {40, 0}, {460, 60}));
+        if (auto* l = name->getComponent<engine::Label>()) l->setFontSize(36);
+    }
+    for (const char* back : {"MainMenuBack", "GunSelectBack", "LevelSelectBack"})
+        if (GameObject* b = findUnder(&header.transform(), back)) {
+            setRect(*b, anchoredAt({0, 0.5f}, {300, 0}, {130, 56}));
+            addButtonIcon(scene, *b, "home");
+        }
 
     // ---- main panel: logo, the two large actions, the centred row of small ones ----------------
     GameObject& main = need(root, "MainMenuPanle");
@@ -176,6 +203,7 @@ void dressMenu(Scene& scene, Transform* root, game::GameMainMenu& menu) {
         GameObject& plate =
             image(scene, m, "LogoPlate", anchoredAt({0.5f, 0}, {0, 146}, {840, 116}), {palette::kPanel.r, palette::kPanel.g, palette::kPanel.b, 0.82f}, "card")
                 .gameObject();
+        plate.getComponent<engine::Image>()->setSlice(20);
         plate.transform().setSiblingIndex(title->transform().siblingIndex());
     }
     const struct {
@@ -217,7 +245,8 @@ void dressMenu(Scene& scene, Transform* root, game::GameMainMenu& menu) {
             if (covers) {
                 // A level tile: the tile darkens and the lock sits in its middle.
                 img->setSprite("button");
-                img->setColor({0, 0, 0, 0.55f});
+                img->setSlice(18);
+                img->setColor({0.07f, 0.09f, 0.08f, 0.9f});
                 icon(scene, &lock->transform(), "LockIcon", anchoredAt({0.5f, 0.5f}, {0, -8}, {52, 52}), "lock", palette::kText);
             } else {
                 img->setColor(palette::kText);
@@ -315,6 +344,7 @@ void dressMenu(Scene& scene, Transform* root, game::GameMainMenu& menu) {
         if (GameObject* o = findUnder(root, name)) modals.push_back(o);
     for (GameObject* o : modals) raise(*o);
     if (GameObject* loading = findUnder(root, "LoadingScreen"); loading && loading->transform().parent() == root) raise(*loading);
+    tidyShapes(root);
     (void)menu;
 }
 
@@ -361,6 +391,11 @@ void dressHunt(Scene& scene, Transform* root) {
         setFace(&plate->transform(), "Gold", FontFace::Display);
     }
     setFace(root, "BulletsLeft", FontFace::Display);
+    // Fire is the primary action.
+    if (GameObject* fire = findUnder(root, "FireButton")) {
+        if (auto* img = fire->getComponent<engine::Image>()) img->setColor(palette::kButton);
+        if (engine::Label* caption = captionOf(*fire)) caption->setColor(captionOn(palette::kButton));
+    }
     if (GameObject* pause = findUnder(root, "PauseButton")) {
         if (engine::Label* caption = captionOf(*pause)) caption->gameObject().setActive(false);
         icon(scene, &pause->transform(), "Icon", anchoredAt({0.5f, 0.5f}, {0, 0}, {36, 36}), "pause", palette::kText);
@@ -409,6 +444,18 @@ void dressHunt(Scene& scene, Transform* root) {
             resultRow(scene, c, *total, "coin", palette::kGold, y + 12, 40);
             if (auto* l = total->getComponent<engine::Label>()) l->setFace(FontFace::Display);
         }
+        // The coins count up over about a second: a label beside each that shows the count while
+        // the level controller's own text stays as it wrote it.
+        for (const char* name : {"Coins", "TotalGold"})
+            if (GameObject* text = findUnder(c, name))
+                if (auto* source = text->getComponent<engine::Label>()) {
+                    GameObject& shown = widget(scene, text->transform().parent(), std::string(name) + "Counting",
+                                               text->getComponent<engine::UiRect>()->desc());
+                    shown.addComponent<engine::Label>(engine::LabelDesc{.text = "", .fontSize = source->fontSize(),
+                                                                        .color = source->color(), .align = source->align(),
+                                                                        .face = source->face()});
+                    shown.addComponent<engine::CountUp>(engine::CountUpDesc{.source = source, .seconds = 1});
+                }
         const struct {
             const char* name;
             const char* sprite;
@@ -423,16 +470,18 @@ void dressHunt(Scene& scene, Transform* root) {
 
     // ---- failure -----------------------------------------------------------------------------
     if (GameObject* fail = findUnder(root, "LevelFail")) {
-        GameObject& card = makeModal(scene, *fail, {820, 460});
+        GameObject& card = makeModal(scene, *fail, {820, 480});
         // The red wash behind it shows the hunt is over; the card carries the reason.
         if (auto* back = fail->getComponent<engine::Panel>()) back->setColor({0, 0, 0, 0.5f});
         Transform* c = &card.transform();
+        GameObject& badge = image(scene, c, "Badge", anchoredAt({0.5f, 0}, {0, 28}, {72, 72}), palette::kDanger, "round").gameObject();
+        icon(scene, &badge.transform(), "Icon", anchoredAt({0.5f, 0.5f}, {0, 0}, {44, 44}), "close", palette::kText);
         if (GameObject* title = findUnder(c, "Title")) {
-            setRect(*title, anchoredAt({0.5f, 0}, {0, 36}, {700, 64}));
-            if (auto* l = title->getComponent<engine::Label>()) l->setColor(palette::kDanger);
-            icon(scene, &title->transform(), "Icon", anchoredAt({0, 0.5f}, {70, 0}, {48, 48}), "clock", palette::kDanger);
+            setRect(*title, anchoredAt({0.5f, 0}, {0, 112}, {700, 64}));
+            // The danger red lightened for text, so it reads at 4.5:1 on the card.
+            if (auto* l = title->getComponent<engine::Label>()) l->setColor({0.941f, 0.478f, 0.431f, 1});
         }
-        if (GameObject* text = findUnder(c, "FailText")) setRect(*text, anchoredAt({0.5f, 0.5f}, {0, -16}, {740, 80}));
+        if (GameObject* text = findUnder(c, "FailText")) setRect(*text, anchoredAt({0.5f, 0.5f}, {0, 10}, {740, 70}));
         if (GameObject* home = findUnder(c, "Home")) {
             setRect(*home, anchoredAt({0.5f, 1}, {-150, -36}, {260, 84}));
             addButtonIcon(scene, *home, "home");
@@ -494,8 +543,8 @@ void dressHunt(Scene& scene, Transform* root) {
         iconButton(scene, &card.transform(), "Go", "next");
         iconButton(scene, &card.transform(), "Menu", "home");
     }
-    // Texts large enough to be titles are already in the display face; the read-outs are too.
     setFace(root, "TimeText", FontFace::Display);
+    tidyShapes(root);
 }
 
 } // namespace content

@@ -77,7 +77,7 @@ inline GameObject& panel(Scene& scene, Transform* parent, std::string name, Colo
 inline engine::Button& button(Scene& scene, Transform* parent, std::string name, UiRectDesc rect, std::string caption,
                               std::function<void()> onClick, Color color = palette::kButton, float textSize = 30) {
     GameObject& o = widget(scene, parent, name, rect);
-    o.addComponent<engine::Image>(engine::ImageDesc{.color = color, .sprite = "button"});
+    o.addComponent<engine::Image>(engine::ImageDesc{.color = color, .sprite = "button", .slice = 18});
     engine::Button& b = o.addComponent<engine::Button>();
     engine::Label& text = label(scene, &o.transform(), name + " Text", engine::fillParent(), std::move(caption), textSize,
                                 captionOn(color));

@@ -300,6 +300,10 @@ const std::vector<DrawItem>& UiSystem::drawList() {
                     image(*img, fit, color, img->sprite(), img->fillAmount(), img->fillMethod());
                 } else {
                     image(*img, rect, color, img->sprite(), img->fillAmount(), img->fillMethod());
+                    if (img->slice() > 0) {
+                        m_draw.back().slice = img->slice() * scale;
+                        m_draw.back().sliceSource = img->slice();
+                    }
                 }
             } else if (const auto* slider = dynamic_cast<const Slider*>(c)) {
                 const SliderDesc& d = slider->desc();

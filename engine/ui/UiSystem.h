@@ -50,6 +50,8 @@ struct DrawItem {
     std::string_view sprite{}; // Image: "" for a plain rectangle
     float fillAmount = 1;      // Image: 0..1
     FillMethod fillMethod = FillMethod::Horizontal;
+    float slice = 0;           // Image: nine-slice corner size in window pixels (0: stretched)
+    float sliceSource = 0;     // Image: the same corner in the sprite's pixels
     std::string_view text{};   // Text
     float fontSize = 0;        // Text: pixels
     TextAlign align = TextAlign::Center;

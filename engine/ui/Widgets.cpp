@@ -70,6 +70,7 @@ Image::Image(ImageDesc desc)
       m_fillOutside(desc.fillOutside) {
     setFillAmount(desc.fillAmount);
     setAspect(desc.aspect);
+    setSlice(desc.slice);
 }
 
 void Image::setAspect(float aspect) {

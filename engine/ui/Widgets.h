@@ -9,6 +9,7 @@
 // same object or above it in the hierarchy (a label on a button clicks the button).
 //
 // Sizes are in reference units (see Layout.h); colours are linear 0..1 with alpha.
+#include <cmath>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -92,6 +93,10 @@ struct ImageDesc {
     // With an aspect: the parts of the rectangle the picture leaves uncovered are filled with the
     // colour (bars around a scope, letterboxing).
     bool fillOutside = false;
+    // Above 0: the sprite is drawn as nine slices, its corners and edges this many reference
+    // units wide kept at their shape and only the middle stretched (rounded panels of any size).
+    // The sprite's own corner is `slice` pixels of the picture.
+    float slice = 0;
 };
 
 class Image : public Graphic {
@@ -109,6 +114,8 @@ public:
     void setAspect(float aspect);
     bool fillOutside() const { return m_fillOutside; }
     void setFillOutside(bool on) { m_fillOutside = on; }
+    float slice() const { return m_slice; }
+    void setSlice(float units) { m_slice = std::isfinite(units) && units > 0 ? units : 0; }
 
 private:
     std::string m_sprite;
@@ -116,6 +123,7 @@ private:
     FillMethod m_fillMethod;
     float m_aspect = 0;
     bool m_fillOutside = false;
+    float m_slice = 0;
 };
 
 // A background image for a group of widgets. As a raycast target (the default) it keeps presses

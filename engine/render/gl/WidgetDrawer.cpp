@@ -218,6 +218,22 @@ void WidgetDrawer::Impl::drawImage(ImDrawList& dl, const DrawItem& item, SpriteR
         return ImVec2((p.x - lo.x) / (hi.x - lo.x), (p.y - lo.y) / (hi.y - lo.y));
     };
 
+    if (texture && item.slice > 0 && fill >= 1) {
+        // Nine slices: corners at their size, edges stretched along one axis, the middle both.
+        const SpriteImage* picture = registry.find(item.sprite);
+        const float corner = std::min({item.slice, (hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f});
+        const float su = std::min(item.sliceSource / float(picture->width), 0.5f);
+        const float sv = std::min(item.sliceSource / float(picture->height), 0.5f);
+        const float xs[4] = {lo.x, lo.x + corner, hi.x - corner, hi.x}, ys[4] = {lo.y, lo.y + corner, hi.y - corner, hi.y};
+        const float us[4] = {0, su, 1 - su, 1}, vs[4] = {0, sv, 1 - sv, 1};
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) {
+                if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
+                dl.AddImage(id, ImVec2(xs[col], ys[row]), ImVec2(xs[col + 1], ys[row + 1]), ImVec2(us[col], vs[row]),
+                            ImVec2(us[col + 1], vs[row + 1]), colour);
+            }
+        return;
+    }
     if (item.fillMethod != FillMethod::Radial || fill >= 1) {
         Vec2 a = lo, b = hi;
         if (fill < 1) {

@@ -1,0 +1,332 @@
+// Every screen of the game drawn by the real renderer offscreen (Mesa) at 1280 x 720 and 800 x 600,
+// and checked for what a machine can measure: nothing drawn outside the window, no widget lying
+// over a button that is meant to be pressed, no two pressable buttons overlapping, captions and
+// texts at 4.5:1 contrast against what is right behind them (icons 3:1), and the scope's clear
+// lens round. The pictures stay in the build folder (tests/e2e/screens/) for a person to look at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "support/TestFolder.h"
+
+#include "content/Scenes.h"
+#include "content/art/Art.h"
+#include "content/sound/Sounds.h"
+#include "engine/audio/Audio.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Capture.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/services/RecordingServices.h"
+#include "engine/services/Services.h"
+#include "engine/ui/Ui.h"
+#include "game/hunt/gameHandler.h"
+#include "game/state/GameManager.h"
+#include "game/state/GameReset.h"
+#include "game/state/SavedKeys.h"
+
+namespace {
+using namespace engine;
+
+float linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+float luminanceOf(const uint8_t* p) {
+    return 0.2126f * linear(p[0] / 255.0f) + 0.7152f * linear(p[1] / 255.0f) + 0.0722f * linear(p[2] / 255.0f);
+}
+float contrast(float a, float b) { return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f); }
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t* at(int x, int y) const {
+        return &rgba[(size_t(std::clamp(y, 0, height - 1)) * width + std::clamp(x, 0, width - 1)) * 4];
+    }
+    static float median(std::vector<float> v) {
+        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    }
+    // The contrast of a text or an icon in `r` against what lies right behind it. The mark is the
+    // glyphs' or the icon's cores: the pixels farthest out on the side of its own colour. The
+    // background of a text is the median of its box (a text covers a small part of it); that of
+    // an icon the median of a band 2 to 5 pixels around its box.
+    float markContrast(const Rect& r, bool markIsLighter, bool aroundTheBox) const {
+        std::vector<float> inside, band;
+        const int x0 = int(r.min.x), y0 = int(r.min.y), x1 = int(r.max().x), y1 = int(r.max().y);
+        for (int y = y0 - 5; y < y1 + 5; ++y)
+            for (int x = x0 - 5; x < x1 + 5; ++x) {
+                const bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
+                const bool near = !in && x >= x0 - 5 && x < x1 + 5 && (x < x0 - 1 || x >= x1 + 1 || y < y0 - 1 || y >= y1 + 1);
+                if (in) inside.push_back(luminanceOf(at(x, y)));
+                else if (near) band.push_back(luminanceOf(at(x, y)));
+            }
+        if (inside.size() < 50) return 0;
+        const float background = aroundTheBox ? median(band) : median(inside);
+        std::sort(inside.begin(), inside.end());
+        const size_t k = inside.size() * 3 / 1000;
+        const float mark = markIsLighter ? inside[inside.size() - 1 - k] : inside[k];
+        return contrast(mark, background);
+    }
+};
+
+struct Screen {
+    const char* name;
+    const char* scene;
+    int level;
+    // Widgets pressed one after another (each press lands before the next is made).
+    std::vector<std::string> taps;
+    // An operation of the level controller the screen is reached by once play began.
+    const char* controllerOp = nullptr;
+    bool scope = false;
+    int settle = 10; // frames before the first press
+};
+
+std::string caseName(const Screen& s, Vec2 size) { return fmt::format("{}-{}x{}", s.name, int(size.x), int(size.y)); }
+
+class ScreenLookTest : public ::testing::TestWithParam<std::tuple<Screen, Vec2>> {
+protected:
+    void SetUp() override {
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        ::setenv("ALSOFT_DRIVERS", "null", 0);
+        folder = testing_support::testFolder("ws-look");
+        std::filesystem::create_directories(folder);
+        game::resetProcess();
+    }
+    void TearDown() override {
+        testing_support::removeTestFolder(folder);
+        game::resetProcess();
+    }
+    std::filesystem::path folder;
+};
+
+GameObject* findActive(Engine& engine, std::string_view name) {
+    for (GameObject* g : engine.activeScene().allObjects())
+        if (g->name() == name && g->activeInHierarchy()) return g;
+    return nullptr;
+}
+
+bool isUnder(const GameObject& o, const GameObject& ancestor) {
+    for (const Transform* t = &o.transform(); t; t = t->parent())
+        if (&t->gameObject() == &ancestor) return true;
+    return false;
+}
+
+TEST_P(ScreenLookTest, ReadsAndFitsTheWindow) {
+    const auto& [screen, size] = GetParam();
+    const int width = int(size.x), height = int(size.y);
+    auto prefs = makeMemoryPrefStore();
+    prefs->setInt(game::SavedKeys::FirstTime, 1);
+    prefs->setInt(game::SavedKeys::Privacy, 1);
+    prefs->setString(game::SavedKeys::UserName, "Ana");
+    prefs->setInt(game::SavedKeys::LevelUnlock, std::max(screen.level, 1));
+    game::GameManager::Instance().CurrentLevelNumber = screen.level;
+    Engine engine(EngineDesc{.dataFolder = folder / "data", .randomSeed = 1, .prefs = prefs.get()});
+    // The ad network's own screens are not ours to lay out: the recording fakes show none.
+    [[maybe_unused]] RecordingServices services = engine.subsystem<Services>().installRecordingFakes();
+    ASSERT_TRUE(content::registerGame(engine));
+    art::registerArt(engine);
+    sound::registerSounds(engine.subsystem<AudioSystem>().clips());
+    engine.subsystem<RenderWorld>().setScreenSize(width, height);
+    engine.subsystem<Input>().setScreenSize(size);
+    ASSERT_TRUE(engine.loadScene(screen.scene, true));
+
+    auto window = Window::create({.title = "look", .width = width, .height = height, .resizable = false, .highDpi = false,
+                                  .vsync = false, .hidden = true});
+    ASSERT_NE(window, nullptr);
+    auto renderer = GlRenderer::create();
+    ASSERT_NE(renderer, nullptr);
+    RenderWorld& world = engine.subsystem<RenderWorld>();
+    world.setBackend(renderer.get());
+    world.forceQualityLevel(1);
+    ASSERT_TRUE(engine.subsystem<WidgetDrawer>().init());
+    UiSystem& ui = engine.subsystem<UiSystem>();
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            window->pollEvents(engine);
+            engine.step(1 / 30.0f);
+            if (i < n - 1) window->swap();
+        }
+    };
+    frames(screen.settle);
+    for (const std::string& tap : screen.taps) {
+        GameObject* target = findActive(engine, tap);
+        if (!target) {
+            // Level 1's preview card takes a few presses' time to come up and go.
+            frames(20);
+            continue;
+        }
+        ui.clickWidget(*target);
+        frames(20);
+    }
+    if (screen.controllerOp) {
+        GameObject* controller = nullptr;
+        for (game::gameHandler* h : engine.findObjectsOfType<game::gameHandler>()) controller = &h->gameObject();
+        ASSERT_NE(controller, nullptr);
+        auto* h = controller->getComponent<game::gameHandler>();
+        if (std::string_view(screen.controllerOp) == "ShowLevelComplete") h->ShowLevelComplete();
+        else h->SHowLevelFail();
+        frames(40);
+    }
+    if (screen.scope) {
+        GameObject* slider = findActive(engine, "ZoomSlider");
+        ASSERT_NE(slider, nullptr);
+        slider->getComponent<Slider>()->setValue(3);
+        frames(10);
+    }
+    frames(1);
+    Picture shot{width, height, readFramebuffer(window->drawableWidth(), window->drawableHeight())};
+    const auto shots = std::filesystem::current_path() / "screens";
+    std::filesystem::create_directories(shots);
+    const auto file = shots / (caseName(screen, size) + ".png");
+    ASSERT_TRUE(writePng(file, width, height, shot.rgba));
+    window->swap();
+
+    // ---- nothing outside the window ---------------------------------------------------------
+    const std::vector<DrawItem> items = ui.drawList();
+    for (const DrawItem& item : items) {
+        const Rect& r = item.rect;
+        if (r.size.x <= 0 || r.size.y <= 0) continue;
+        EXPECT_TRUE(r.min.x >= -1 && r.min.y >= -1 && r.max().x <= size.x + 1 && r.max().y <= size.y + 1)
+            << file << ": " << item.source->gameObject().path() << " leaves the window";
+    }
+
+    // ---- the buttons one may press: reachable, not overlapping ------------------------------
+    // The topmost modal (a panel whose card catches presses) holds the screen's live buttons.
+    std::vector<GameObject*> buttons;
+    for (Button* b : engine.findObjectsOfType<Button>())
+        if (b->interactable() && b->isActiveAndEnabled() && layoutOf(b->gameObject())) buttons.push_back(&b->gameObject());
+    std::vector<std::pair<Rect, GameObject*>> live;
+    for (GameObject* b : buttons) {
+        const Rect r = layoutOf(*b)->rect;
+        if (r.size.x < 4 || r.size.y < 4) continue;
+        GameObject* top = ui.hitTest(r.centre());
+        if (top && isUnder(*top, *b)) {
+            live.emplace_back(r, b);
+            continue;
+        }
+        // Not reachable: it must lie under a whole-screen blocker (a modal's dimmed screen, a
+        // screen's panel), never under a stray widget.
+        ASSERT_NE(top, nullptr) << b->path();
+        const auto topRect = layoutOf(*top)->rect;
+        const bool blocker = topRect.size.x >= size.x - 1 && topRect.size.y >= size.y - 1;
+        bool onCard = false;
+        for (const Transform* t = &top->transform(); t; t = t->parent()) onCard |= t->gameObject().name() == "Card";
+        EXPECT_TRUE(blocker || onCard) << file << ": " << top->path() << " lies over the button " << b->path();
+    }
+    for (size_t i = 0; i < live.size(); ++i)
+        for (size_t j = i + 1; j < live.size(); ++j) {
+            // A close button set on its own card's corner is meant to overlap it.
+            const GameObject *ga = live[i].second, *gb = live[j].second;
+            if (isUnder(*ga, *gb) || isUnder(*gb, *ga)) continue;
+            const Rect &a = live[i].first, &b = live[j].first;
+            const float ox = std::min(a.max().x, b.max().x) - std::max(a.min.x, b.min.x);
+            const float oy = std::min(a.max().y, b.max().y) - std::max(a.min.y, b.min.y);
+            EXPECT_FALSE(ox > 2 && oy > 2) << file << ": two buttons overlap at " << a.min.x << "," << a.min.y << " and "
+                                           << b.min.x << "," << b.min.y;
+        }
+
+    // ---- contrast of the texts and icons one can see -----------------------------------------
+    int checkedTexts = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& item = items[i];
+        const bool text = item.kind == DrawItem::Kind::Text && !item.text.empty();
+        const bool iconItem = item.kind == DrawItem::Kind::Image && item.source->gameObject().name() == "Icon";
+        if (!(text || iconItem) || item.color.a < 0.9f) continue;
+        // Covered by something drawn later (a modal's dim or card): not what the player reads now.
+        bool covered = false;
+        for (size_t j = i + 1; j < items.size() && !covered; ++j)
+            covered = items[j].kind == DrawItem::Kind::Image && items[j].color.a > 0.3f && items[j].rect.contains(item.rect.centre()) &&
+                      items[j].rect.size.x * items[j].rect.size.y > item.rect.size.x * item.rect.size.y * 1.5f &&
+                      !isUnder(item.source->gameObject(), items[j].source->gameObject());
+        if (covered) continue;
+        // A text over the moving 3D view with no plate of its own is the hunt's business (the HUD
+        // test checks those); here every text sits on the interface's own plates.
+        Rect r = item.rect;
+        if (text) {
+            // The text's first line, where its alignment puts it: the box may be much taller.
+            const float h = std::min(r.size.y, item.fontSize * 1.3f);
+            const int row = static_cast<int>(item.align) / 3; // 0 top, 1 middle, 2 bottom
+            r.min.y += row == 0 ? 0.0f : row == 1 ? (r.size.y - h) * 0.5f : r.size.y - h;
+            r.size.y = h;
+        }
+        // A mark is lighter or darker than what is behind it: whichever side it stands out on.
+        const float ratio = std::max(shot.markContrast(r, true, !text), shot.markContrast(r, false, !text));
+        const float least = text ? 4.5f : 3.0f;
+        EXPECT_GE(ratio, least) << file << ": " << item.source->gameObject().path() << " \"" << item.text << "\"";
+        checkedTexts += text ? 1 : 0;
+    }
+    EXPECT_GT(checkedTexts, 0) << file << ": no text on screen";
+
+    // ---- the scope's lens is round ---------------------------------------------------------
+    if (screen.scope) {
+        // The lens is drawn square, as tall as the window, centred; the bars fill the rest.
+        const DrawItem* lens = nullptr;
+        float barArea = 0;
+        for (const DrawItem& item : items) {
+            if (item.source->gameObject().name() != "ScopeOverlay") continue;
+            if (item.sprite == "scope") lens = &item;
+            else barArea += item.rect.size.x * item.rect.size.y;
+        }
+        ASSERT_NE(lens, nullptr) << file;
+        EXPECT_NEAR(lens->rect.size.x, lens->rect.size.y, 1) << file << ": the lens is stretched";
+        EXPECT_NEAR(lens->rect.size.y, size.y, 1) << file;
+        EXPECT_NEAR(lens->rect.centre().x, size.x / 2, 1) << file;
+        EXPECT_NEAR(barArea + lens->rect.size.x * lens->rect.size.y, size.x * size.y, size.x * 2) << file << ": bars missing";
+        // On screen: black at the sides, black just outside the circle on the square's diagonal,
+        // the view inside it.
+        const auto black = [&](float x, float y) { return luminanceOf(shot.at(int(x), int(y))) < 0.002f; };
+        const Vec2 c = lens->rect.centre();
+        const float side = lens->rect.size.y;
+        EXPECT_TRUE(black(3, c.y)) << file << ": no bar at the left";
+        EXPECT_TRUE(black(size.x - 4, c.y)) << file << ": no bar at the right";
+        EXPECT_TRUE(black(c.x - side * 0.34f, c.y - side * 0.34f)) << file << ": the lens is not round";
+        EXPECT_FALSE(black(c.x - side * 0.2f, c.y - side * 0.2f)) << file << ": nothing seen through the lens";
+        EXPECT_FALSE(black(c.x + side * 0.2f, c.y + side * 0.2f)) << file << ": nothing seen through the lens";
+    }
+    world.setBackend(nullptr);
+}
+
+std::vector<std::string> preview(int level) {
+    // A tap on the ground skips the flight to the stand; level 1 first shows its preview card.
+    std::vector<std::string> taps(level == 1 ? 15 : 0, "PreviewCard");
+    taps.push_back("TouchControl");
+    return taps;
+}
+std::vector<std::string> then(std::vector<std::string> a, std::initializer_list<std::string> b) {
+    a.insert(a.end(), b);
+    return a;
+}
+
+const Screen kScreens[] = {
+    {"start", "Start", 1, {}, nullptr, false, 2}, // the loading screen, before the menu comes
+    {"menu", "mainMenu", 1, {}},
+    {"levels-forest", "mainMenu", 1, {"Play"}},
+    {"levels-snow", "mainMenu", 1, {"Play", "EnvSNOW"}},
+    {"levels-desert", "mainMenu", 1, {"Play", "EnvDESERT"}},
+    {"shop", "mainMenu", 1, {"Shop"}},
+    {"settings", "mainMenu", 1, {"Settings"}},
+    {"quality", "mainMenu", 1, {"Settings", "QualityButton"}},
+    {"briefing", "DemoScene 1", 22, preview(22)},
+    {"hunt-forest", "DemoScene", 2, then(preview(2), {"PlayButton"})},
+    {"hunt-snow", "DemoScene 1", 22, then(preview(22), {"PlayButton"})},
+    {"hunt-desert", "DemoScene 2", 45, then(preview(45), {"PlayButton"})},
+    {"scope", "DemoScene", 2, then(preview(2), {"PlayButton"}), nullptr, true},
+    {"pause", "DemoScene", 2, then(preview(2), {"PlayButton", "PauseButton"})},
+    {"result", "DemoScene", 2, then(preview(2), {"PlayButton"}), "ShowLevelComplete"},
+    {"failure", "DemoScene", 2, then(preview(2), {"PlayButton"}), "SHowLevelFail"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenLookTest,
+                         ::testing::Combine(::testing::ValuesIn(kScreens), ::testing::Values(Vec2{1280, 720}, Vec2{800, 600})),
+                         [](const auto& param) {
+                             std::string name = caseName(std::get<0>(param.param), std::get<1>(param.param));
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+} // namespace
