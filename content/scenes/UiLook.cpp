@@ -198,10 +198,10 @@ void dressMenu(Scene& scene, Transform* root, game::GameMainMenu& menu) {
     if (GameObject* title = findUnder(m, "Title")) {
         icon(scene, &title->transform(), "Mark", anchoredAt({0, 0.5f}, {-20, 0}, {84, 84}), "target", palette::kButton);
         icon(scene, &title->transform(), "MarkRight", anchoredAt({1, 0.5f}, {20, 0}, {84, 84}), "target", palette::kButton);
-        setRect(*title, anchoredAt({0.5f, 0}, {0, 150}, {720, 100}));
+        setRect(*title, anchoredAt({0.5f, 0}, {0, 104}, {720, 100}));
         // The logo sits on a plate of its own, so it reads over the sky and the hills alike.
         GameObject& plate =
-            image(scene, m, "LogoPlate", anchoredAt({0.5f, 0}, {0, 146}, {840, 116}), {palette::kPanel.r, palette::kPanel.g, palette::kPanel.b, 0.82f}, "card")
+            image(scene, m, "LogoPlate", anchoredAt({0.5f, 0}, {0, 110}, {840, 88}), {palette::kPanel.r, palette::kPanel.g, palette::kPanel.b, 0.82f}, "card")
                 .gameObject();
         plate.getComponent<engine::Image>()->setSlice(20);
         plate.transform().setSiblingIndex(title->transform().siblingIndex());
