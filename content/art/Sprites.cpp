@@ -295,7 +295,7 @@ engine::SpriteImage loadingArt() {
             for (int k = 0; k < 9; ++k) {
                 const float px = 0.04f + 0.118f * k + 0.03f * std::sin(k * 3.1f), base = 0.9f + 0.02f * std::cos(k * 1.7f);
                 const float tall = 0.22f + 0.08f * std::abs(std::sin(k * 2.3f));
-                if (k == 5) continue; // a gap for the stag
+                if (k == 5 || k == 6) continue; // a gap for the stag
                 const float dy = base - v;
                 if (dy < 0 || dy > tall) continue;
                 const float layer = std::fmod(dy / tall * 3, 1.0f);
@@ -303,7 +303,7 @@ engine::SpriteImage loadingArt() {
                 if (std::abs(u - px) < half) c = u < px ? pine : pineDark;
             }
             // The stag: body, neck, head and antlers on the gap in the trees.
-            const float sx = (u - 0.62f) * w / h, sy = v - 0.78f;
+            const float sx = (u - 0.62f) * w / h, sy = v - 0.6f; // on the near ridge, above the screen's foot
             const bool body = std::hypot(sx / 0.055f, sy / 0.022f) < 1;
             const bool legs = sy > 0 && sy < 0.06f && (std::abs(sx + 0.035f) < 0.005f || std::abs(sx - 0.035f) < 0.005f);
             const bool neck = sx > 0.03f && sx < 0.055f && sy < -0.005f && sy > -0.05f && std::abs(sx - 0.042f + (sy + 0.025f) * 0.3f) < 0.012f;

@@ -426,6 +426,10 @@ void buildStartScene(engine::SceneBuild& build) {
     canvasObject.addComponent<engine::Canvas>(engine::CanvasDesc{.scaleMode = engine::CanvasScaleMode::FitScreenSize});
     GameObject& loading = loadingScreen(scene, &canvasObject.transform());
     loading.setActive(true);
+    // The logo on its plate, over the loading picture's sky.
+    image(scene, &loading.transform(), "LogoPlate", anchoredAt({0.5f, 0.25f}, {0, 0}, {760, 120}),
+          {palette::kPanel.r, palette::kPanel.g, palette::kPanel.b, 0.85f}, "card")
+        .setSlice(20);
     label(scene, &loading.transform(), "Name", anchoredAt({0.5f, 0.25f}, {0, 0}, {900, 100}), "WILDSCOPE", 84, palette::kGold);
     loading.addComponent<game::Load>();
     placeStartAds(scene, loading);

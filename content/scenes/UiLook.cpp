@@ -186,6 +186,8 @@ void dressMenu(Scene& scene, Transform* root, game::GameMainMenu& menu) {
         setRect(*name, anchoredAt({0.5f, 0.5f}, {40, 0}, {460, 60}));
         if (auto* l = name->getComponent<engine::Label>()) l->setFontSize(36);
     }
+    // The player's name and progress end before the back button.
+    if (GameObject* name = findUnder(&header.transform(), "ProfileName")) setRect(*name, anchoredAt({0, 0.5f}, {20, -10}, {260, 40}));
     for (const char* back : {"MainMenuBack", "GunSelectBack", "LevelSelectBack"})
         if (GameObject* b = findUnder(&header.transform(), back)) {
             setRect(*b, anchoredAt({0, 0.5f}, {300, 0}, {130, 56}));
@@ -294,7 +296,18 @@ void dressMenu(Scene& scene, Transform* root, game::GameMainMenu& menu) {
         if (GameObject* q = findUnder(s, "QualityButton")) addButtonIcon(scene, *q, "graphics-high");
         for (const char* name : {"VolumeOn", "VolumeOff"})
             if (GameObject* b = findUnder(s, name)) addButtonIcon(scene, *b, std::string_view(name) == "VolumeOn" ? "sound-on" : "sound-off");
-        if (GameObject* erase = findUnder(s, "EraseAll")) addButtonIcon(scene, *erase, "close");
+        if (GameObject* erase = findUnder(s, "EraseAll")) {
+            // Destructive: a deep red that keeps its light caption at 4.5:1.
+            constexpr Color kDestructive{0.72f, 0.23f, 0.18f, 1};
+            if (auto* img = erase->getComponent<engine::Image>()) img->setColor(kDestructive);
+            if (engine::Label* caption = captionOf(*erase)) caption->setColor(captionOn(kDestructive));
+            addButtonIcon(scene, *erase, "close");
+        }
+        // The title clear of the controls button under it.
+        if (GameObject* title = findUnder(s, "Title"); title && title->transform().parent() == s) {
+            setRect(*title, anchoredAt({0.5f, 0}, {0, 92}, {600, 56}));
+            if (auto* l = title->getComponent<engine::Label>()) l->setFontSize(48);
+        }
         if (GameObject* dialog = findUnder(s, "QualityDialog")) {
             const bool open = dialog->activeSelf();
             dialog->transform().setParent(root, false);

@@ -254,6 +254,19 @@ TEST_P(ScreenLookTest, ReadsAndFitsTheWindow) {
             r.min.y += row == 0 ? 0.0f : row == 1 ? (r.size.y - h) * 0.5f : r.size.y - h;
             r.size.y = h;
         }
+        // A text that is not a button's own caption lies clear of every button one may press.
+        if (text) {
+            bool onButton = false;
+            for (const Transform* t = &item.source->gameObject().transform(); t && !onButton; t = t->parent())
+                onButton = t->gameObject().getComponent<Button>() != nullptr;
+            if (!onButton)
+                for (const auto& [b, button] : live) {
+                    const float ox = std::min(r.max().x, b.max().x) - std::max(r.min.x, b.min.x);
+                    const float oy = std::min(r.max().y, b.max().y) - std::max(r.min.y, b.min.y);
+                    EXPECT_FALSE(ox > 3 && oy > 3) << file << ": the text " << item.source->gameObject().path() << " \""
+                                                   << item.text << "\" runs over the button " << button->path();
+                }
+        }
         // A mark is lighter or darker than what is behind it: whichever side it stands out on.
         const float ratio = std::max(shot.markContrast(r, true, !text), shot.markContrast(r, false, !text));
         const float least = text ? 4.5f : 3.0f;
@@ -303,7 +316,7 @@ std::vector<std::string> then(std::vector<std::string> a, std::initializer_list<
 }
 
 const Screen kScreens[] = {
-    {"start", "Start", 1, {}, nullptr, false, 2}, // the loading screen, before the menu comes
+    {"start", "Start", 1, {}, nullptr, false, 0}, // the loading screen, before the menu comes
     {"menu", "mainMenu", 1, {}},
     {"levels-forest", "mainMenu", 1, {"Play"}},
     {"levels-snow", "mainMenu", 1, {"Play", "EnvSNOW"}},
