@@ -47,11 +47,11 @@ void addMenuBackWays(engine::Scene& scene) {
                            {"MenuCanvas/Header/GunSelectBack", "MenuCanvas/GunSelectionPanel"},
                            {"MenuCanvas/Header/LevelSelectBack", "MenuCanvas/LevelSelectionPanel"},
                            {"MenuCanvas/SettingPanel/Back"},
-                           {"MenuCanvas/SettingPanel/QualityDialog/Close"},
+                           {"MenuCanvas/QualityDialog/Card/Close"},
                            {"MenuCanvas/PlayerSettingsPanel/PlayerSettingsBack"},
                            {"MenuCanvas/GaragePanel/Back"},
-                           {"MenuCanvas/RateUsPanel/Later"},
-                           {"MenuCanvas/ExitPanel/No"},
+                           {"MenuCanvas/RateUsPanel/Card/Later"},
+                           {"MenuCanvas/ExitPanel/Card/No"},
                        });
 }
 
