@@ -157,7 +157,8 @@ void placeMenuAds(engine::Scene& scene, game::GameMainMenu& menu) {
     script.switchadicon = true;
     icon.addComponent<engine::Button>().onClick.add(callOp(script, "OnMiniaddicon"));
     GameObject& next = widget(scene, &icon.transform(), "NextIcon", anchoredAt({0, 0.5f}, {112, 0}, {112, 112}));
-    next.addComponent<engine::Image>(engine::ImageDesc{.color = {1, 1, 1, 1}, .raycastTarget = false});
+    // Not drawn until the next app's picture has arrived: an empty image is a white square.
+    next.addComponent<engine::Image>(engine::ImageDesc{.color = {1, 1, 1, 1}, .raycastTarget = false}).setEnabled(false);
     button(scene, &icon.transform(), "CrossPromotionClose", anchoredAt({1, 0}, {14, -14}, {36, 36}), "x",
            callOp(script, "OnCrossbtn"), palette::kButtonDark, 22);
 

@@ -221,6 +221,7 @@ engine::Routine MiniADdIcon_script::temporaryload_icon() {
     if (engine::Image* next = childImage()) {
         switchtempaddsprite = sprite;
         next->setSprite(switchtempaddsprite);
+        next->setEnabled(true);
     }
     isNicon = true;
     if (isTransicon) switchicontransitionmanager();
