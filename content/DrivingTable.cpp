@@ -7,11 +7,7 @@
 
 namespace content {
 
-const DriveEntry* DrivingTable::drive(int level) const {
-    for (const DriveEntry& d : drives)
-        if (d.level == level) return &d;
-    return nullptr;
-}
+const DriveEntry* DrivingTable::drive(int level) const { return game::findDriveRoute(drives, level); }
 
 namespace {
 

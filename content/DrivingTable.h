@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "game/driving/DriveRoute.h"
 
 namespace content {
 
@@ -19,12 +20,8 @@ struct VehicleEntry {
     float drag = 0.2f;          // the controller's drag coefficient
 };
 
-struct DriveEntry {
-    int level = 0;
-    engine::Vec2 start{0};   // [right, forward] of the stand
-    engine::Vec3 pickup{0};  // right, forward, heading (degrees, relative to the stand's yaw)
-    engine::Vec2 parking{0};
-};
+// A level's drive, as the hunt's drive set-up (game::HuntDriveSetup) takes it.
+using DriveEntry = game::DriveRoute;
 
 struct DrivingTable {
     std::vector<VehicleEntry> vehicles; // by vehicle number

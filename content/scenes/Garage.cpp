@@ -1,6 +1,6 @@
 // The menu's showcase and garage.
 //
-//   1. showing objects along with a panel
+//   1. helpers: menu buttons, lookups, the name plate
 //   2. the hunting ground behind the menu and its glide camera
 //   3. the rifle stage's orbit camera
 //   4. the level selection's camera on the animals' paddock
@@ -41,6 +41,7 @@
 #include "game/menus/GameMainMenu.h"
 #include "game/menus/PlayButtonPressSound.h"
 #include "game/util/Scene.h"
+#include "game/util/ShowWithPanel.h"
 
 namespace content {
 
@@ -51,22 +52,7 @@ using engine::Vec3;
 
 namespace {
 
-// ---- 1. showing objects along with a panel --------------------------------------------------------
-
-// Shows its objects while its own object is active (a camera that belongs to a panel), and hides
-// them when it goes.
-class ShowWithPanel : public engine::Behaviour {
-public:
-    std::vector<Ref<GameObject>> objects;
-
-protected:
-    void onEnable() override {
-        for (const auto& o : objects) game::show(o);
-    }
-    void onDisable() override {
-        for (const auto& o : objects) game::hide(o);
-    }
-};
+// ---- 1. helpers -------------------------------------------------------------------------------------
 
 engine::Button& menuButton(Scene& scene, Transform* parent, std::string name, engine::UiRectDesc rect, std::string caption,
                            std::function<void()> onClick, Color color = palette::kButton, float textSize = 30) {
@@ -217,7 +203,7 @@ void buildMenuShowcase(Scene& scene, Transform* canvasRoot, game::GameMainMenu& 
     orbit.vehicleRoot = rifleStage;
     orbit.Cameraa = shopLens;
     shopCamera.setActive(false);
-    if (menu.GunSelectionPanel) menu.GunSelectionPanel->addComponent<ShowWithPanel>().objects = {shopCamera};
+    if (menu.GunSelectionPanel) menu.GunSelectionPanel->addComponent<game::ShowWithPanel>().objects = {shopCamera};
 
     // ---- 4. the level selection's camera on the paddock ---------------------------------------------
     GameObject& paddock = scene.createObject("Dinos");
@@ -262,7 +248,7 @@ void buildMenuShowcase(Scene& scene, Transform* canvasRoot, game::GameMainMenu& 
                                                   rig.parent.front()->transform().rotation());
     levelCamera.setActive(false);
     if (menu.LevelSelectionPanel) {
-        menu.LevelSelectionPanel->addComponent<ShowWithPanel>().objects = {levelCamera, paddock};
+        menu.LevelSelectionPanel->addComponent<game::ShowWithPanel>().objects = {levelCamera, paddock};
         // Choosing a level turns the camera to its animal.
         for (int level = 1; level < kLevelCount; ++level)
             if (Transform* t = menu.LevelSelectionPanel->transform().find(fmt::format("Levels{}/Level{}", (level - 1) / 10, level)))
@@ -385,7 +371,7 @@ void buildGarage(Scene& scene, Transform* canvasRoot, game::GameMainMenu& menu) 
                    if (auto* m = menuRef.get()) m->showMainMenuPanle();
                },
                palette::kButtonDark);
-    panelObject.addComponent<ShowWithPanel>().objects = {camera};
+    panelObject.addComponent<game::ShowWithPanel>().objects = {camera};
     panelObject.setActive(false);
 
     // GARAGE and HUNTER on the main panel.

@@ -1,10 +1,9 @@
 // What comes before and around a hunt in our hunt scenes.
 //
-//   1. small scene behaviours (flash fade, kill-camera hook, series read-out switch)
-//   2. the cut-scene flights and the typed briefing
-//   3. the previews of level 1 and of levels 5 to 9 (forest)
-//   4. the tutorial's prompts (level 0)
-//   5. the snow's weather clock, the kill flash, the bullet counters
+//   1. the cut-scene flights and the typed briefing
+//   2. the previews of level 1 and of levels 5 to 9 (forest)
+//   3. the tutorial's prompts (level 0)
+//   4. the snow's weather clock, the kill flash, the bullet counters
 #include "content/scenes/HuntStory.h"
 
 #include <cmath>
@@ -25,6 +24,9 @@
 #include "game/state/GameManager.h"
 #include "game/state/LevelCatalogue.h"
 #include "game/story/CameraFaider.h"
+#include "game/story/FlashFade.h"
+#include "game/story/IntroEnd.h"
+#include "game/story/KillCamFlash.h"
 #include "game/story/TUTORIALCONTROLLER.h"
 #include "game/story/TypeWriterEffects.h"
 #include "game/story/TypeWriterEffects1.h"
@@ -43,69 +45,6 @@ namespace {
 constexpr float kEyeHeight = 3.0f + 1.6f; // the stand, then the hunter's eye above it
 constexpr float kIntroCameraDepth = 4;   // over the overview, the rifle and the kill cameras
 constexpr Color kPlate{0.04f, 0.06f, 0.05f, 0.78f};
-
-// ---- 1. small scene behaviours -------------------------------------------------------------------
-
-// The kill flash: bright when it appears, clear by the time the faider hides it.
-class FlashFade : public engine::Behaviour {
-public:
-    Ref<engine::Image> image;
-    float seconds = 0.6f;
-
-protected:
-    void onEnable() override { m_elapsed = 0; }
-    void update() override {
-        m_elapsed += engine().clock().deltaTime();
-        if (engine::Image* i = image.get()) {
-            engine::Color c = i->color();
-            c.a = 0.85f * std::max(0.0f, 1 - m_elapsed / std::max(seconds, 1e-3f));
-            i->setColor(c);
-        }
-    }
-
-private:
-    float m_elapsed = 0;
-};
-
-// On a kill camera: flashes the screen the moment the camera comes on.
-class KillCamFlash : public engine::Behaviour {
-public:
-    Ref<game::CameraFaider> faider;
-
-protected:
-    void onEnable() override {
-        if (game::CameraFaider* f = faider.get()) f->FadeImg();
-    }
-};
-
-// What follows the cut-scene of a level: the briefing, or for the tutorial the hunt itself (its
-// prompts stand in for the briefing). Also runs when the level has no cut-scene.
-class IntroEnd : public engine::Behaviour {
-public:
-    Ref<engine::GameObject> briefing;
-    std::vector<Ref<engine::GameObject>> cutscenes; // by level number
-
-    void finish() {
-        if (m_done) return;
-        m_done = true;
-        const int level = game::GameManager::Instance().CurrentLevelNumber;
-        if (level == game::LevelCatalogue::kTutorialLevel) {
-            if (game::gameHandler* controller = game::gameHandler::_instancee.get()) controller->PlayGame();
-        } else {
-            game::show(briefing);
-        }
-    }
-
-protected:
-    void start() override {
-        const int level = game::GameManager::Instance().CurrentLevelNumber;
-        const bool hasCutscene = level >= 0 && static_cast<size_t>(level) < cutscenes.size() && cutscenes[static_cast<size_t>(level)];
-        if (!hasCutscene) finish();
-    }
-
-private:
-    bool m_done = false;
-};
 
 struct LevelFrame {
     engine::Vec2 stand{0};  // world x/z of the stand
@@ -129,7 +68,7 @@ LevelFrame frameOf(const LevelLayout& level) {
     return f;
 }
 
-// ---- 2. the cut-scene flights and the typed briefing ----------------------------------------------
+// ---- 1. the cut-scene flights and the typed briefing ----------------------------------------------
 
 Vec3 above(const HuntStoryScene& hunt, engine::Vec2 xz, float height) { return {xz.x, hunt.groundHeight(xz) + height, xz.y}; }
 
@@ -198,7 +137,7 @@ void buildFlightCaption(Scene& scene, const StoryTable& story, GameObject& cut) 
 Ref<GameObject> buildCutscenes(Scene& scene, const StoryTable& story, const HuntStoryScene& hunt) {
     GameObject& intro = scene.createObject("Intro");
     auto& manager = intro.addComponent<game::cutsceneManager>();
-    auto& end = intro.addComponent<IntroEnd>();
+    auto& end = intro.addComponent<game::IntroEnd>();
     end.briefing = hunt.ui.objective;
     manager.CutsceneObj.assign(kLevelCount, {});
     for (const LevelLayout& level : hunt.layout.levels) {
@@ -206,9 +145,9 @@ Ref<GameObject> buildCutscenes(Scene& scene, const StoryTable& story, const Hunt
         cut.setActive(false);
         cut.addComponent<engine::Camera>(engine::CameraDesc{.fieldOfView = 50, .nearClip = 0.1f, .farClip = 700, .depth = kIntroCameraDepth});
         auto& flight = cut.addComponent<engine::CameraFlight>(engine::CameraFlightDesc{.path = flightTo(hunt, level, story.flightSeconds)});
-        flight.onFinished.add([cutRef = Ref<GameObject>(cut), endRef = Ref<IntroEnd>(end)] {
+        flight.onFinished.add([cutRef = Ref<GameObject>(cut), endRef = Ref<game::IntroEnd>(end)] {
             game::hide(cutRef);
-            if (IntroEnd* e = endRef.get()) e->finish();
+            if (game::IntroEnd* e = endRef.get()) e->finish();
         });
         buildFlightCaption(scene, story, cut);
         manager.CutsceneObj[static_cast<size_t>(level.number)] = cut;
@@ -217,7 +156,7 @@ Ref<GameObject> buildCutscenes(Scene& scene, const StoryTable& story, const Hunt
     return intro;
 }
 
-// ---- 3. the previews (forest) ----------------------------------------------------------------------
+// ---- 2. the previews (forest) ----------------------------------------------------------------------
 
 // A level's preview: a slow circle round its hunting ground with the quarry shown as it was
 // before the hunter came, and a card naming the level.
@@ -297,7 +236,7 @@ void buildPreviews(Scene& scene, const StoryTable& story, const HuntStoryScene& 
     series.OtherObjects = {intro, hud};
 }
 
-// ---- 4. the tutorial ------------------------------------------------------------------------------
+// ---- 3. the tutorial ------------------------------------------------------------------------------
 
 GameObject& prompt(Scene& scene, Transform* parent, std::string name, UiRectDesc rect, std::string title, std::string text) {
     GameObject& plate = widget(scene, parent, std::move(name), rect);
@@ -329,7 +268,7 @@ void buildTutorial(Scene& scene, const HuntStoryScene& hunt) {
     overlay.setActive(game::GameManager::Instance().CurrentLevelNumber == game::LevelCatalogue::kTutorialLevel);
 }
 
-// ---- 5. weather clock, kill flash, bullet counters -----------------------------------------------
+// ---- 4. weather clock, kill flash, bullet counters -----------------------------------------------
 
 void buildWhiteoutClock(Scene& scene, const StoryTable& story, const HuntStoryScene& hunt) {
     auto& clock = hunt.controller.gameObject().addComponent<game::TimerHandling>();
@@ -348,7 +287,7 @@ void buildKillFlash(Scene& scene, const HuntStoryScene& hunt) {
     Transform* root = &hunt.ui.canvas->transform();
     GameObject& flash = widget(scene, root, "KillFlash", fillParent());
     auto& flashImage = flash.addComponent<engine::Image>(engine::ImageDesc{.color = {1, 1, 1, 0.85f}, .raycastTarget = false});
-    auto& fade = flash.addComponent<FlashFade>();
+    auto& fade = flash.addComponent<game::FlashFade>();
     fade.image = flashImage;
     flash.setActive(false);
     GameObject& holder = scene.createObject("CameraFaider");
@@ -358,7 +297,7 @@ void buildKillFlash(Scene& scene, const HuntStoryScene& hunt) {
     for (const Ref<GameObject>& group : hunt.levelGroups) {
         if (!group) continue;
         for (Transform* animal : group->transform().children())
-            if (Transform* cam = animal->find("KillCam")) cam->gameObject().addComponent<KillCamFlash>().faider = faider;
+            if (Transform* cam = animal->find("KillCam")) cam->gameObject().addComponent<game::KillCamFlash>().faider = faider;
     }
 }
 
@@ -392,8 +331,8 @@ void buildHuntStory(Scene& scene, const StoryTable& story, const HuntStoryScene&
 void addKillCamFlash(engine::Engine& engine, GameObject& killCam) {
     GameObject* holder = engine.find("CameraFaider");
     game::CameraFaider* faider = holder ? holder->getComponent<game::CameraFaider>() : nullptr;
-    if (!faider || killCam.getComponent<KillCamFlash>()) return;
-    killCam.addComponent<KillCamFlash>().faider = *faider;
+    if (!faider || killCam.getComponent<game::KillCamFlash>()) return;
+    killCam.addComponent<game::KillCamFlash>().faider = *faider;
 }
 
 } // namespace content

@@ -1,10 +1,9 @@
 // The pickup in the hunt scenes.
 //
 //   1. sounds of the engine and the tyres
-//   2. the level set-up of a drive: where the pickup waits, where the hunter sets out, arriving
-//   3. the pickup: body, wheels, views, lights, driver, zones, markers
-//   4. the widgets: walking stick, driving controls, the drive and get-out buttons
-//   5. the build step
+//   2. the pickup: body, wheels, views, lights, driver, zones, markers
+//   3. the widgets: walking stick, driving controls, the drive and get-out buttons
+//   4. the build step (the drive's level set-up is game/driving/HuntDriveSetup)
 #include "content/scenes/HuntVehicle.h"
 
 #include "content/scenes/HuntHunter.h"
@@ -27,6 +26,7 @@
 #include "engine/render/Renderers.h"
 #include "engine/ui/TouchControls.h"
 #include "game/driving/CarShop.h"
+#include "game/driving/HuntDriveSetup.h"
 #include "game/driving/HunterWalk.h"
 #include "game/driving/LookAtCamera.h"
 #include "game/driving/PedalTriggers.h"
@@ -115,126 +115,7 @@ int vehicleLayer() {
     return kVehicleLayer;
 }
 
-} // namespace
-
-// ---- 2. the level set-up of a drive ----------------------------------------------------------------
-
-// Sets the running level's drive up when the hunt scene starts: the pickup at its trailhead, the
-// hunter on foot beside it, the parking zone and the stand where he gets out. Where the level has
-// no drive (or the player owns no vehicle) the pickup and its widgets stay away and the hunt
-// starts on the stand as usual.
-class HuntDriveSetup : public engine::Behaviour {
-public:
-    HuntDriveSetup() { registerOp("ArriveAtStand", [this] { ArriveAtStand(); }); }
-
-    std::shared_ptr<const DrivingTable> table;
-    int vehicle = -1; // the vehicle built into the scene, -1 for none
-    Ref<GameObject> pickup, parkingZone, walkControls, driveButton, getOutButton, parkingMarker;
-    Ref<game::PlayersControles> controls;
-    Ref<game::HunterWalk> walk;
-    Ref<game::PlayerLook> look;
-    Ref<GameObject> player;
-    std::vector<Ref<GameObject>> spawns; // by level number
-
-    bool driving() const { return m_drive; }
-
-    // The hunter has stepped out at his stand: the walk is over and the rifle's look takes the
-    // stand's bearings.
-    void ArriveAtStand() {
-        if (!m_drive || m_arrived) return;
-        m_arrived = true;
-        if (walk) walk->setEnabled(false);
-        game::hide(walkControls);
-        if (controls) std::erase(controls->SniperControles, walkControls);
-        game::hide(parkingMarker);
-        if (game::PlayerLook* l = look.get(); l && controls && controls->PlayerPsition) {
-            const engine::Vec3 euler = controls->PlayerPsition->transform().eulerAngles();
-            l->OffsetX = euler.x;
-            l->OffsetY = euler.y;
-            l->PlayerXTargetAngle = 0;
-            l->PlayerYTargetAngle = 0;
-            l->LockMove(false);
-        }
-    }
-
-protected:
-    void start() override {
-        const int level = game::GameManager::Instance().CurrentLevelNumber;
-        const DriveEntry* d = table ? table->drive(level) : nullptr;
-        GameObject* stand = level >= 0 && static_cast<size_t>(level) < spawns.size() ? spawns[size_t(level)].get() : nullptr;
-        if (!d || vehicle < 0 || !stand) {
-            for (const auto& o : {pickup, parkingZone, walkControls, driveButton, getOutButton, parkingMarker}) game::hide(o);
-            if (walk) walk->setEnabled(false);
-            if (controls) controls->setEnabled(false);
-            return;
-        }
-        m_drive = true;
-        // A new scene always opens with the hunter on foot, whatever mode the last scene ended in.
-        game::GameManager::Instance().IsSniperControls = false;
-
-        auto* terrain = engine().findObjectOfType<engine::Terrain>();
-        const float yaw = stand->transform().eulerAngles().y;
-        const engine::Vec3 at = stand->transform().position();
-        auto world = [&](engine::Vec2 local, float lift) {
-            const float r = glm::radians(yaw);
-            const engine::Vec2 forward{std::sin(r), std::cos(r)}, right{std::cos(r), -std::sin(r)};
-            const engine::Vec2 xz = engine::Vec2{at.x, at.z} + right * local.x + forward * local.y;
-            const float ground = terrain ? terrain->sampleHeight({xz.x, 0, xz.y}) : 0;
-            return engine::Vec3{xz.x, ground + lift, xz.y};
-        };
-        if (pickup) {
-            // Dropped a hand's breadth above the ground, and parked: the body is free from the
-            // start, on its parking brake, so it settles onto its springs and the slope while the
-            // hunt opens (the flight to the stand, the preview). Held kinematic until the hunter
-            // got in, it fell those centimetres then and reached 3.6 km/h, too fast for the parking
-            // brake, and rolled off down the slope by itself.
-            pickup->transform().setPositionAndRotation(world({d->pickup.x, d->pickup.y}, 0.05f),
-                                                       engine::quatFromEulerDegrees({0, yaw + d->pickup.z, 0}));
-            if (auto* body = pickup->getComponent<engine::Rigidbody>()) body->setKinematic(false);
-            if (auto* c = pickup->getComponent<game::car>()) {
-                for (engine::WheelCollider* w : {c->WheelRearLeft.get(), c->WheelRearRight.get()})
-                    if (w) w->setBrakeTorque(c->maxBrakeTorque);
-                if (c->fourWheelDrive)
-                    for (engine::WheelCollider* w : {c->WheelFrontLeft.get(), c->WheelFrontRight.get()})
-                        if (w) w->setBrakeTorque(c->maxBrakeTorque);
-            }
-        }
-        if (parkingZone) {
-            parkingZone->transform().setPositionAndRotation(world(d->parking, 0), engine::quatFromEulerDegrees({0, yaw, 0}));
-        }
-        if (player) {
-            const engine::Vec3 start = world(d->start, walk ? walk->eyeHeight : 1.6f);
-            const engine::Vec3 toPickup = world({d->pickup.x, d->pickup.y}, 0) - start;
-            const float heading = glm::degrees(std::atan2(toPickup.x, toPickup.z));
-            player->transform().setPositionAndRotation(start, engine::quatFromEulerDegrees({0, heading, 0}));
-        }
-        if (controls) controls->PlayerPsition = *stand;
-        if (walk) {
-            walk->ground = terrain;
-            walk->setEnabled(true);
-        }
-        if (look) look->LockMove(true);
-        // The hunter's own rig never sets off the parking zone: only the pickup does.
-        auto& physics = engine().subsystem<engine::PhysicsWorld>();
-        physics.setLayerCollision(zoneLayer(), ignoreRaycastLayer(), false);
-        // The animals' bodies (on the hunter's layer, for the zones they set off) and their hit
-        // zones are kinematic: they move where their walk puts them and push aside whatever dynamic
-        // body stands there, as if a deer weighed more than the pickup. A herd whose route crosses
-        // the parking place would shove the parked pickup off its brakes (by some 0.3 m as a deer
-        // walked along its flank on the snow of level 21). They pass it by instead, and the
-        // pickup's suspension rays do not stand on them.
-        physics.setLayerCollision(vehicleLayer(), ignoreRaycastLayer(), false);
-        physics.setLayerCollision(vehicleLayer(), possibleTargetLayer(), false);
-    }
-
-private:
-    bool m_drive = false;
-    bool m_arrived = false;
-};
-
-namespace {
-
-// ---- 3. the pickup ---------------------------------------------------------------------------------
+// ---- 2. the pickup ---------------------------------------------------------------------------------
 
 struct PickupParts {
     Ref<GameObject> root;
@@ -257,7 +138,7 @@ PickupParts buildPickupRig(Scene& scene, const VehicleEntry& v, int hunter, Game
     root.setTag("PlayerPickup"); // the parking zone watches for it
     parts.root = root;
     Transform* t = &root.transform();
-    // The body and its suspension rays see the vehicle layer's partners (see HuntDriveSetup::start).
+    // The body and its suspension rays see the vehicle layer's partners (see game::HuntDriveSetup).
     root.setLayer(vehicleLayer());
 
     GameObject& chassis = scene.createObject("Chassis", t);
@@ -272,7 +153,7 @@ PickupParts buildPickupRig(Scene& scene, const VehicleEntry& v, int hunter, Game
     c.maxTorque = v.maxTorque;
     c.Cdrag = v.drag;
     // The rifleman is in control when the hunt opens: the pickup waits on its parking brake (see
-    // HuntDriveSetup::start), not reading the controls.
+    // game::HuntDriveSetup), not reading the controls.
     c.setEnabled(false);
     GameObject& com = scene.createObject("CentreOfMass", t);
     com.transform().setLocalPosition({0, 0.55f, 0.2f});
@@ -353,7 +234,7 @@ PickupParts buildPickupRig(Scene& scene, const VehicleEntry& v, int hunter, Game
     return parts;
 }
 
-// ---- 4. the widgets --------------------------------------------------------------------------------
+// ---- 3. the widgets --------------------------------------------------------------------------------
 
 struct DriveWidgets {
     Ref<GameObject> walk, driving, driveButton, getOutButton;
@@ -391,7 +272,7 @@ DriveWidgets buildDriveWidgets(Scene& scene, Transform* playScreen) {
 
 } // namespace
 
-// ---- 5. the build step -------------------------------------------------------------------------------
+// ---- 4. the build step -------------------------------------------------------------------------------
 
 void buildHuntVehicle(Scene& scene, const Environment& environment) {
     auto loaded = loadDrivingTable(dataFolder() / "driving.toml");
@@ -416,13 +297,17 @@ void buildHuntVehicle(Scene& scene, const Environment& environment) {
     if (vehicle >= static_cast<int>(table->vehicles.size())) vehicle = -1;
     const int hunter = game::SelectCharStyled::currentChar;
 
-    auto& setup = scripts->addComponent<HuntDriveSetup>();
-    setup.table = table;
+    auto& setup = scripts->addComponent<game::HuntDriveSetup>();
+    setup.drives = table->drives;
     setup.vehicle = vehicle;
     setup.player = player;
     setup.spawns = positions->PlayerSpawnPoint;
     setup.look = player.getComponent<game::PlayerLook>();
     if (vehicle < 0) return; // no pickup to drive: the hunts start on the stand
+    setup.zoneLayer = zoneLayer();
+    setup.vehicleLayer = vehicleLayer();
+    setup.hunterLayer = ignoreRaycastLayer();
+    setup.hitZoneLayer = possibleTargetLayer();
 
     DriveWidgets w = buildDriveWidgets(scene, playScreen);
     PickupParts p = buildPickupRig(scene, table->vehicles[size_t(vehicle)], hunter, *w.driveButton);

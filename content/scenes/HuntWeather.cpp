@@ -1,6 +1,6 @@
 // The hunt's weather: one WEATHERCONTROLLER per hunting ground drives the precipitation and the
-// sun; WeatherAmbience keeps the precipitation over the hunter and lets the scene follow the
-// weather (the rain's hiss, wet ground, thicker haze). SkyLife sends birds across the sky.
+// sun; game::WeatherAmbience keeps the precipitation over the hunter and lets the scene follow the
+// weather (the rain's hiss, wet ground, thicker haze). game::SkyLife sends birds across the sky.
 #include "content/scenes/HuntWeather.h"
 
 #include <algorithm>
@@ -14,10 +14,9 @@
 #include "engine/render/MeshShapes.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderers.h"
+#include "game/util/SkyLife.h"
 #include "game/util/WEATHERCONTROLLER.h"
-#include "game/util/destroyAfter.h"
-#include "game/util/move.h"
-#include "game/util/playsound.h"
+#include "game/util/WeatherAmbience.h"
 
 namespace content {
 
@@ -26,8 +25,6 @@ using engine::Ref;
 using engine::Vec3;
 
 namespace {
-
-constexpr float kAboveView = 18; // the precipitation's box hangs this far above the view
 
 // Snow and the desert's haze come from the rain's emitter (a box over the view whose emission the
 // weather switches); only their particles differ.
@@ -71,120 +68,16 @@ engine::ParticleSystemDesc dustHazeEffect() {
                      .maxParticles = 500}); // large soft puffs: a few hundred make the haze
 }
 
-// Keeps the weather's particles over what the player sees, and lets the scene answer the weather:
-// the rain's hiss fades in and out, wet forest ground darkens, the desert's haze thickens the fog.
-class WeatherAmbience final : public engine::Behaviour {
-public:
-    Ref<game::WEATHERCONTROLLER> weather;
-    Ref<GameObject> precipitation;     // moved over the view
-    Ref<engine::AudioSource> hiss;     // rain or wind loop, faded with the weather
-    bool wetGround = false;            // darken the terrain while it rains
-    bool thickenFog = false;           // pull the fog in while the haze blows
-    float wetness = 0;                 // 0 dry .. 1 soaked, eased on the game clock
-
-    static constexpr float kSoakSeconds = 6;   // from dry to soaked, and back
-    static constexpr float kWetTint = 0.68f;   // ground colour multiplier when soaked
-    static constexpr float kHissVolume = 0.55f;
-
-protected:
-    void start() override {
-        // Looked up once: scanning the scene's objects every frame would cost more than the weather.
-        m_settings = engine().findObjectOfType<engine::RenderSettings>();
-        if (engine::RenderSettings* settings = m_settings.get()) {
-            m_fogStart = settings->settings().fogStart;
-            m_fogEnd = settings->settings().fogEnd;
-        }
-        if (auto* terrain = engine().findObjectOfType<engine::Terrain>()) m_ground = terrain->gameObject().getComponent<engine::MeshRenderer>();
-        m_overview = engine().find("OverviewCamera");
-    }
-    // The hunter's eye once the hunt has begun, the overview camera before.
-    GameObject* view() {
-        if (!m_eye) {
-            // The hunter's camera is found once it is active (it sits in the player rig, off until play).
-            if (m_frames++ % 30 == 0) m_eye = engine().findWithTag("MainCamera");
-        }
-        if (GameObject* eye = m_eye.get(); eye && eye->activeInHierarchy()) return eye;
-        return m_overview.get();
-    }
-    void lateUpdate() override {
-        const float dt = engine().clock().deltaTime();
-        const bool on = weather && weather->raining();
-        wetness = std::clamp(wetness + (on ? dt : -dt) / kSoakSeconds, 0.0f, 1.0f);
-
-        if (GameObject* p = precipitation.get())
-            if (GameObject* eye = view()) {
-                const Vec3 above = eye->transform().position() + Vec3(0, kAboveView, 0);
-                // Moved only when the view has moved: an unmoved transform costs its mirrors nothing.
-                if (glm::length(above - p->transform().position()) > 0.5f) p->transform().setPosition(above);
-            }
-        if (engine::AudioSource* s = hiss.get()) {
-            s->setVolume(kHissVolume * wetness);
-            if (wetness > 0 && !s->isPlaying()) s->play();
-            if (wetness == 0 && s->isPlaying()) s->stop();
-        }
-        if (wetGround && wetness != m_shownWetness)
-            if (engine::MeshRenderer* ground = m_ground.get()) {
-                const float k = 1 - (1 - kWetTint) * wetness;
-                ground->material().setColor("_TintColor", {k, k, k * 1.02f, 1});
-            }
-        if (thickenFog && wetness != m_shownWetness)
-            if (engine::RenderSettings* settings = m_settings.get()) {
-                settings->settings().fogStart = m_fogStart * (1 - 0.6f * wetness);
-                settings->settings().fogEnd = m_fogEnd * (1 - 0.45f * wetness);
-            }
-        m_shownWetness = wetness;
-    }
-
-private:
-    Ref<engine::RenderSettings> m_settings;
-    Ref<engine::MeshRenderer> m_ground;
-    Ref<GameObject> m_eye, m_overview;
-    int m_frames = 0;
-    float m_shownWetness = -1;
-    float m_fogStart = 90, m_fogEnd = 420;
-};
-
-// Now and then a bird crosses the sky high over the hunter, calling once.
-class SkyLife final : public engine::Behaviour {
-public:
-    SkyLife() { registerOp("SendBird", [this] { sendBird(); }); }
-    int environment = 0;
-    float firstAfter = 6;           // game seconds
-    float minGap = 14, maxGap = 30; // game seconds between birds
-
-protected:
-    void start() override { invoke("SendBird", firstAfter); }
-
-private:
-    void sendBird() {
-        invoke("SendBird", engine().random().range(minGap, maxGap));
-        GameObject* view = engine().findWithTag("MainCamera");
-        if (!view) view = engine().find("OverviewCamera");
-        if (!view) return;
-        engine::Random& random = engine().random();
-        const float heading = random.range(0.0f, 360.0f);
-        const Vec3 centre = view->transform().position();
-        GameObject& bird = gameObject().scene().createObject("Bird", &transform());
-        bird.transform().setEulerAngles({0, heading, 0});
-        // It starts 120 m behind the view's centre along its heading and crosses over it.
-        bird.transform().setPosition(centre - bird.transform().forward() * 120.0f + Vec3(random.range(-30.0f, 30.0f), random.range(28.0f, 45.0f), 0));
-        bird.addComponent<engine::MeshRenderer>(engine::MeshRendererDesc{.mesh = birdMesh(), .material = litMaterial("bird", {0.15f, 0.14f, 0.13f, 1}), .castShadows = false});
-        bird.addComponent<game::move>().speed = random.range(9.0f, 14.0f);
-        bird.addComponent<game::destroyAfter>().destroyTime = 26;
-        bird.addComponent<engine::AudioSource>(engine::AudioSourceDesc{.volume = 0.6f, .spatialBlend = 0.6f});
-        bird.addComponent<game::playsound>().Adu = birdCalls(environment);
-    }
-    static engine::MeshPtr birdMesh() {
-        static const engine::MeshPtr mesh = [] {
-            engine::MeshBuilder b(true);
-            b.box({0.25f, 0.2f, 0.7f});
-            b.box({1.6f, 0.04f, 0.3f}, engine::place({-0.75f, 0.05f, 0}, {0, 0, 12}));
-            b.box({1.6f, 0.04f, 0.3f}, engine::place({0.75f, 0.05f, 0}, {0, 0, -12}));
-            return b.build("bird");
-        }();
-        return mesh;
-    }
-};
+engine::MeshPtr birdMesh() {
+    static const engine::MeshPtr mesh = [] {
+        engine::MeshBuilder b(true);
+        b.box({0.25f, 0.2f, 0.7f});
+        b.box({1.6f, 0.04f, 0.3f}, engine::place({-0.75f, 0.05f, 0}, {0, 0, 12}));
+        b.box({1.6f, 0.04f, 0.3f}, engine::place({0.75f, 0.05f, 0}, {0, 0, -12}));
+        return b.build("bird");
+    }();
+    return mesh;
+}
 
 } // namespace
 
@@ -213,7 +106,7 @@ void buildHuntWeather(engine::Scene& scene, int environment) {
         weather.rAIN.push_back(near);
     }
 
-    auto& ambience = root.addComponent<WeatherAmbience>();
+    auto& ambience = root.addComponent<game::WeatherAmbience>();
     ambience.weather = weather;
     ambience.precipitation = fall;
     if (environment != 1) {
@@ -225,7 +118,10 @@ void buildHuntWeather(engine::Scene& scene, int environment) {
     ambience.thickenFog = environment == 2;
 
     GameObject& sky = scene.createObject("SkyLife");
-    sky.addComponent<SkyLife>().environment = environment;
+    auto& birds = sky.addComponent<game::SkyLife>();
+    birds.birdMesh = birdMesh();
+    birds.birdMaterial = litMaterial("bird", {0.15f, 0.14f, 0.13f, 1});
+    birds.calls = birdCalls(environment);
 }
 
 } // namespace content

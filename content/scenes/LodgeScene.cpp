@@ -1,9 +1,8 @@
 // The lodge and its showcase room.
 //
-//   1. the gallery: a reticle moved by drag, FIRE, bullet time, the thermal scope
-//   2. the lodge's building blocks: ground, props, animals
-//   3. the lodge scene
-//   4. the showcase room and the menu's entry
+//   1. the lodge's building blocks: ground, props, animals
+//   2. the lodge scene: the gallery (a reticle moved by drag, FIRE, bullet time, the thermal scope)
+//   3. the showcase room and the menu's entry
 #include "content/scenes/LodgeScene.h"
 
 #include "content/art/Animals.h"
@@ -39,9 +38,9 @@
 #include "game/menus/levelSelection.h"
 #include "game/shooting/ActionCamera.h"
 #include "game/shooting/BulletTravel.h"
+#include "game/shooting/LodgeGallery.h"
 #include "game/shooting/ThermalCamView.h"
 #include "game/shooting/moveGun.h"
-#include "game/util/CameraEx.h"
 #include "game/util/Scene.h"
 #include "game/util/DisableObject.h"
 #include "game/util/REMOVErOOT.h"
@@ -65,61 +64,7 @@ using engine::anchoredAt;
 
 namespace {
 
-// ---- 1. the gallery --------------------------------------------------------------------------------
-
-// The gallery's rifle: FIRE casts a ray from the camera through the reticle (moved by moveGun);
-// a target hit goes down through its own death operation. A miss shows "MISSED" for a moment.
-class LodgeGallery final : public engine::Behaviour {
-public:
-    LodgeGallery() { registerOp("Fire", [this] { fire(); }); }
-    Ref<GameObject> reticle;
-    Ref<engine::Camera> camera;
-    Ref<GameObject> missed; // carries ffSelf: switches itself off again
-    Ref<engine::Label> score;
-    int hits = 0;
-
-    // Whether a target shows in the gallery's view (for the "targets in view" read-out).
-    int targetsInView() const {
-        int n = 0;
-        if (const engine::Camera* c = camera.get())
-            for (GameObject* t : engine().findAllWithTag("Opponent"))
-                if (auto* r = t->getComponentInChildren<engine::MeshRenderer>()) n += game::CameraEx::IsObjectVisible(*c, *r);
-        return n;
-    }
-
-protected:
-    void update() override {
-        if (engine::Label* l = score.get()) l->setText(fmt::format("HITS {}   IN VIEW {}", hits, targetsInView()));
-    }
-
-private:
-    void fire() {
-        game::SoundManager::instance().Shoot();
-        engine::Camera* c = camera.get();
-        GameObject* r = reticle.get();
-        if (!c || !r) return;
-        const Vec3 from = c->transform().position();
-        const Vec3 dir = glm::normalize(r->transform().position() - from);
-        engine::RaycastHit hit;
-        if (engine().subsystem<engine::PhysicsWorld>().raycast(from, dir, 200, engine::kAllLayers, hit) && hit.collider) {
-            GameObject& target = hit.collider->gameObject();
-            for (engine::Behaviour* b : target.getComponents<engine::Behaviour>())
-                if (b->hasOp("DeerDeath")) {
-                    b->call("DeerDeath");
-                    ++hits;
-                    return;
-                }
-            if (auto* dino = target.getComponent<game::DieIDle>(); dino && !dino->Dead) {
-                dino->Dead = true;
-                ++hits;
-                return;
-            }
-        }
-        game::show(missed);
-    }
-};
-
-// ---- 2. building blocks -----------------------------------------------------------------------------
+// ---- 1. building blocks -----------------------------------------------------------------------------
 
 GameObject& prop(Scene& scene, Transform* parent, const char* name, Vec3 at, engine::MeshBuilder& mesh, engine::Color color) {
     GameObject& o = scene.createObject(name, parent);
@@ -291,7 +236,7 @@ GameObject& lodgeButton(Scene& scene, Transform* parent, const char* name, Vec2 
 
 } // namespace
 
-// ---- 3. the lodge --------------------------------------------------------------------------------
+// ---- 2. the lodge --------------------------------------------------------------------------------
 
 void buildLodgeScene(engine::SceneBuild& build) {
     Scene& scene = build.scene();
@@ -368,7 +313,7 @@ void buildLodgeScene(engine::SceneBuild& build) {
         Transform* root = &canvasObject.transform();
         action.CanvasObj = canvasObject;
         GameObject& hud = widget(scene, root, "GalleryControls", engine::fillParent());
-        auto& gallery = canvasObject.addComponent<LodgeGallery>();
+        auto& gallery = canvasObject.addComponent<game::LodgeGallery>();
         gallery.reticle = reticle;
         gallery.camera = camera;
         gallery.score = label(scene, &hud.transform(), "Score", anchoredAt({0.5f, 0}, {0, 40}, {600, 40}), "", 28, palette::kGold);
@@ -516,7 +461,7 @@ void buildLodgeScene(engine::SceneBuild& build) {
     });
 }
 
-// ---- 4. the showcase room and the menu's entry ----------------------------------------------------
+// ---- 3. the showcase room and the menu's entry ----------------------------------------------------
 
 void buildShowcaseScene(engine::SceneBuild& build) {
     Scene& scene = build.scene();

@@ -6,6 +6,7 @@
 #include "game/menus/GameMainMenu.h"
 #include "game/menus/PlayButtonPressSound.h"
 #include "game/menus/levelSelectionSInglePage.h"
+#include "game/story/SlideKeys.h"
 #include "game/story/SlideManager.h"
 #include "game/story/TypeWriterEffects2.h"
 #include "game/util/Scene.h"
@@ -17,17 +18,6 @@ using engine::fillParent;
 using engine::Ref;
 
 namespace {
-
-// Lets the keys step the slide show while it is on screen.
-class SlideKeys : public engine::Behaviour {
-public:
-    Ref<game::SlideManager> show;
-
-protected:
-    void update() override {
-        if (game::SlideManager* s = show.get()) s->ListenForInput();
-    }
-};
 
 void buildDescription(Scene& scene, game::levelSelectionSInglePage& selection, const StoryTable& story) {
     GameObject& holder = widget(scene, &selection.transform(), "Description", anchoredAt({0.5f, 1}, {0, -30}, {640, 80}));
@@ -68,7 +58,7 @@ void buildHowToHunt(Scene& scene, Transform* root, game::GameMainMenu& menu, con
     show._fadeSlide = fade.addComponent<engine::Image>(engine::ImageDesc{.color = {0, 0, 0, 1}, .raycastTarget = false});
     label(scene, &panelObject.transform(), "Keys", anchoredAt({0.5f, 1}, {0, -130}, {900, 36}),
           "Left / Right or Space to step  -  Esc quits the game", 22, {0.66f, 0.69f, 0.65f, 1});
-    panelObject.addComponent<SlideKeys>().show = show;
+    panelObject.addComponent<game::SlideKeys>().show = show;
     const Ref<game::GameMainMenu> menuRef(menu);
     const Ref<GameObject> panelRef(panelObject);
     engine::Button& back = button(scene, &panelObject.transform(), "HowToHuntBack", anchoredAt({0.5f, 1}, {0, -40}, {260, 76}),
