@@ -41,6 +41,7 @@
 #include "game/shooting/LodgeGallery.h"
 #include "game/shooting/ThermalCamView.h"
 #include "game/shooting/moveGun.h"
+#include "game/state/LevelCatalogue.h"
 #include "game/util/Scene.h"
 #include "game/util/DisableObject.h"
 #include "game/util/REMOVErOOT.h"
@@ -399,7 +400,11 @@ void buildLodgeScene(engine::SceneBuild& build) {
         // The board of the first hunts: two pages, started through an asynchronous loading screen.
         GameObject& loading = panel(scene, root, "AsyncLoading", {0.02f, 0.03f, 0.02f, 1});
         auto& loader = loading.addComponent<game::AsynLoadingScreen>();
-        loader.GamePlaySceneName1 = loader.GamePlaySceneName2 = loader.GamePlaySceneName3 = "DemoScene";
+        // Its slots start hunts 1 to 3, each in the hunt scene the level catalogue gives it.
+        const game::LevelCatalogue& catalogue = game::LevelCatalogue::current();
+        loader.GamePlaySceneName1 = catalogue.sceneOf(1);
+        loader.GamePlaySceneName2 = catalogue.sceneOf(2);
+        loader.GamePlaySceneName3 = catalogue.sceneOf(3);
         loader.LoadingSceneMainMenu = "mainMenu";
         label(scene, &loading.transform(), "Title", anchoredAt({0.5f, 0.4f}, {0, 0}, {800, 70}), "LOADING", 52);
         GameObject& fill = widget(scene, &loading.transform(), "Fill", anchoredAt({0.5f, 1}, {0, -120}, {800, 30}));

@@ -16,7 +16,7 @@ namespace game {
 
 struct HuntEnvironment {
     std::string name;             // "forest"
-    std::string scene;            // the hunt scene that holds its levels: "DemoScene"
+    std::string scene;            // the name of the hunt scene that holds its levels
     int firstLevel = 0;           // first hunt level, >= 1
     int lastLevel = 0;            // last hunt level, >= firstLevel
     std::vector<int> seriesFirst; // first level of each series, increasing, the first == firstLevel

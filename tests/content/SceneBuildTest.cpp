@@ -14,8 +14,9 @@
 #include "engine/core/Engine.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/prefs/PrefStore.h"
-#include "game/state/GameManager.h"
+#include "game/loading/AsynLoadingScreen.h"
 #include "game/state/GameReset.h"
+#include "game/state/LevelCatalogue.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -111,6 +112,27 @@ TEST_F(SceneBuildTest, ABadLevelTableStopsTheHuntBuildAndNamesFileLevelAndField)
     content::setDataFolder({});
     EXPECT_EQ(engine->activeScene().name(), "mainMenu"); // the menu goes on
     EXPECT_TRUE(log.contains("levels.toml: level 3: field \"time\"")) << (log.lines.empty() ? "" : log.lines[0].text);
+}
+
+// The lodge's hunt board starts hunts 1 to 3; each goes to the scene the level catalogue gives
+// that level, whatever the scene is called.
+TEST_F(SceneBuildTest, TheLodgeBoardLoadsTheSceneTheCatalogueGivesEachOfItsHunts) {
+    const game::LevelCatalogue shipped = game::LevelCatalogue::current();
+    auto ground = [](std::string scene, int level) {
+        return game::HuntEnvironment{.name = scene, .scene = scene, .firstLevel = level, .lastLevel = level,
+                                     .seriesFirst = {level}, .targets = {1}};
+    };
+    game::LevelCatalogue::install(game::LevelCatalogue({.environments = {ground("Marsh", 1), ground("Ridge", 2), ground("Dunes", 3)}}));
+    const bool built = engine->loadScene("Lodge", true);
+    game::LevelCatalogue::install(shipped);
+    ASSERT_TRUE(built);
+    const game::AsynLoadingScreen* loader = nullptr;
+    for (engine::GameObject* o : engine->activeScene().allObjects())
+        if (o->name() == "AsyncLoading") loader = o->getComponent<game::AsynLoadingScreen>();
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->GamePlaySceneName1, "Marsh");
+    EXPECT_EQ(loader->GamePlaySceneName2, "Ridge");
+    EXPECT_EQ(loader->GamePlaySceneName3, "Dunes");
 }
 
 } // namespace

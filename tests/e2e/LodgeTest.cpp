@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/UiSystem.h"
 #include "game/animals/IdleDeerDamage.h"
+#include "game/state/LevelCatalogue.h"
 
 using namespace engine;
 
@@ -104,6 +105,19 @@ TEST_F(LodgeTest, TheTrophyRoomOpensThroughItsTimedLoaderAndClosesByItself) {
     ASSERT_TRUE(driver->tapNamed("Showcase"));
     ASSERT_TRUE(waitForScene("Showcase", 5));
     EXPECT_TRUE(waitForScene("mainMenu", 25));
+}
+
+TEST_F(LodgeTest, TheHuntBoardStartsItsHuntInTheSceneOfThatLevel) {
+    ASSERT_TRUE(eng->loadScene("Lodge", true));
+    driver->frames(5);
+    ASSERT_TRUE(driver->tapNamed("OpenBoard"));
+    driver->frames(3);
+    ASSERT_NE(active("HuntBoard"), nullptr);
+    ASSERT_TRUE(driver->tapNamed("Hunt1"));
+    const std::string& scene = game::LevelCatalogue::current().sceneOf(1);
+    ASSERT_FALSE(scene.empty());
+    EXPECT_TRUE(waitForScene(scene, 30));
+    EXPECT_EQ(game::GameManager::Instance().CurrentLevelNumber, 1);
 }
 
 } // namespace
