@@ -117,11 +117,6 @@ DrivingTableResult parseDrivingTable(std::string_view text, std::string_view fil
     }
 }
 
-DrivingTableResult loadDrivingTable(const std::filesystem::path& file) {
-    std::string error;
-    const std::optional<std::string> text = tables::readTableFile(file, error);
-    if (!text) return {std::nullopt, error};
-    return parseDrivingTable(*text, file.string());
-}
+DrivingTableResult loadDrivingTable(const std::filesystem::path& file) { return tables::loadTable(file, parseDrivingTable); }
 
 } // namespace content

@@ -181,10 +181,9 @@ HuntLayoutResult parseHuntLayout(std::string_view text, std::string_view fileNam
 }
 
 HuntLayoutResult loadHuntLayout(const std::filesystem::path& file, int firstLevel, int lastLevel) {
-    std::string error;
-    const std::optional<std::string> text = tables::readTableFile(file, error);
-    if (!text) return fail(error);
-    return parseHuntLayout(*text, file.string(), firstLevel, lastLevel);
+    return tables::loadTable(file, [&](std::string_view text, std::string_view fileName) {
+        return parseHuntLayout(text, fileName, firstLevel, lastLevel);
+    });
 }
 
 } // namespace content

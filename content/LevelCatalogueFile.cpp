@@ -1,14 +1,11 @@
 #include "content/LevelCatalogueFile.h"
 
 #include <fmt/format.h>
-#include <fstream>
 #include <set>
-#include <sstream>
-#include <toml++/toml.h>
 
 #include "content/LevelTable.h"
-#include "engine/core/Log.h"
 #include "content/TableReading.h"
+#include "engine/core/Log.h"
 
 namespace content {
 
@@ -71,19 +68,16 @@ std::optional<std::vector<int>> integerList(const toml::table& t, const char* fi
 } // namespace
 
 LevelCatalogueResult parseLevelCatalogue(std::string_view text, std::string_view fileName) {
-    toml::table doc;
-    try {
-        doc = toml::parse(text, fileName);
-    } catch (const toml::parse_error& e) {
-        return fail(fmt::format("{}:{}:{}: {}", fileName, e.source().begin.line, e.source().begin.column, e.description()));
-    }
+    std::string error;
+    const std::optional<toml::table> parsed = tables::parseToml(text, fileName, error);
+    if (!parsed) return fail(error);
+    const toml::table& doc = *parsed;
     const toml::array* list = doc["environment"].as_array();
     if (!list || list->empty()) return fail(fmt::format("{}: no [[environment]] entries", fileName));
 
     game::LevelCatalogueDesc desc;
     std::vector<std::string> layouts;
     std::set<std::string> names, scenes;
-    std::string error;
     int expectedFirst = 1;
     for (const toml::node& node : *list) {
         const int position = static_cast<int>(desc.environments.size()) + 1;
@@ -142,12 +136,7 @@ LevelCatalogueResult parseLevelCatalogue(std::string_view text, std::string_view
     return {game::LevelCatalogue(std::move(desc)), std::move(layouts), {}};
 }
 
-LevelCatalogueResult loadLevelCatalogue(const std::filesystem::path& file) {
-    std::string error;
-    const std::optional<std::string> text = tables::readTableFile(file, error);
-    if (!text) return fail(error);
-    return parseLevelCatalogue(*text, file.string());
-}
+LevelCatalogueResult loadLevelCatalogue(const std::filesystem::path& file) { return tables::loadTable(file, parseLevelCatalogue); }
 
 LevelCatalogueResult installLevelCatalogue() {
     LevelCatalogueResult result = loadLevelCatalogue(dataFolder() / kCatalogueFile);

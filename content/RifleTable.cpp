@@ -40,11 +40,6 @@ RifleTableResult parseRifleTable(std::string_view text, std::string_view fileNam
     return {std::move(out), {}};
 }
 
-RifleTableResult loadRifleTable(const std::filesystem::path& file) {
-    std::string error;
-    const std::optional<std::string> text = tables::readTableFile(file, error);
-    if (!text) return fail(error);
-    return parseRifleTable(*text, file.string());
-}
+RifleTableResult loadRifleTable(const std::filesystem::path& file) { return tables::loadTable(file, parseRifleTable); }
 
 } // namespace content

@@ -138,11 +138,6 @@ SpawnerTableResult parseSpawnerTable(std::string_view text, std::string_view fil
     return {table, {}};
 }
 
-SpawnerTableResult loadSpawnerTable(const std::filesystem::path& file) {
-    std::string error;
-    const std::optional<std::string> text = tables::readTableFile(file, error);
-    if (!text) return {std::nullopt, error};
-    return parseSpawnerTable(*text, file.string());
-}
+SpawnerTableResult loadSpawnerTable(const std::filesystem::path& file) { return tables::loadTable(file, parseSpawnerTable); }
 
 } // namespace content

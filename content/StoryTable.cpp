@@ -1,12 +1,10 @@
 #include "content/StoryTable.h"
 
 #include <fmt/format.h>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
-#include <toml++/toml.h>
 
 #include "content/LevelTable.h"
+#include "content/TableReading.h"
 
 namespace content {
 
@@ -70,14 +68,11 @@ bool seconds(const toml::table& doc, std::string_view section, std::string_view 
 } // namespace
 
 StoryTableResult parseStoryTable(std::string_view source, std::string_view fileName) {
-    toml::table doc;
-    try {
-        doc = toml::parse(source, fileName);
-    } catch (const toml::parse_error& e) {
-        return fail(fmt::format("{}:{}:{}: {}", fileName, e.source().begin.line, e.source().begin.column, e.description()));
-    }
-    StoryTable table;
     std::string error;
+    const std::optional<toml::table> parsed = tables::parseToml(source, fileName, error);
+    if (!parsed) return fail(error);
+    const toml::table& doc = *parsed;
+    StoryTable table;
     if (!seconds(doc, "preview", "level1", 1, 30, table.level1PreviewSeconds, fileName, error) ||
         !seconds(doc, "preview", "series", 1, 30, table.seriesPreviewSeconds, fileName, error) ||
         !seconds(doc, "preview", "series_daylight", 0, 900, table.seriesDaylightSeconds, fileName, error) ||
@@ -87,36 +82,22 @@ StoryTableResult parseStoryTable(std::string_view source, std::string_view fileN
         return fail(error);
 
     // ---- levels
-    const toml::array* list = doc["level"].as_array();
-    if (!list) return fail(fmt::format("{}: no [[level]] entries", fileName));
     table.levels.resize(kLevelCount);
-    std::vector<bool> seen(kLevelCount, false);
-    int position = 0;
-    for (const toml::node& node : *list) {
-        ++position;
-        const toml::table* entry = node.as_table();
-        if (!entry) return fail(fmt::format("{}: level entry {} is not a table", fileName, position));
-        const auto number = (*entry)["number"].value<int64_t>();
-        if (!number)
-            return fail(fmt::format("{}: level entry {}: field \"number\" is missing or not an integer", fileName, position));
-        if (*number < 0 || *number >= kLevelCount)
-            return fail(fmt::format("{}: level {}: field \"number\" must be 0..{}", fileName, *number, kLevelCount - 1));
-        const int n = static_cast<int>(*number);
-        if (seen[static_cast<size_t>(n)]) return fail(fmt::format("{}: level {}: listed twice", fileName, n));
-        seen[static_cast<size_t>(n)] = true;
+    error = tables::readLevelEntries(doc, fileName, kLevelCount, [&](int n, const toml::table& entry) -> std::string {
         const std::string where = fmt::format("{}: level {}", fileName, n);
-        auto objective = text(*entry, "objective", kMaxObjectiveLength, where, error);
-        if (!objective) return fail(error);
-        auto reward = text(*entry, "reward", kMaxRewardLength, where, error);
-        if (!reward) return fail(error);
+        std::string why;
+        auto objective = text(entry, "objective", kMaxObjectiveLength, where, why);
+        if (!objective) return why;
+        auto reward = text(entry, "reward", kMaxRewardLength, where, why);
+        if (!reward) return why;
         if (const std::string bad = badPlaceholder(*reward); !bad.empty())
-            return fail(fmt::format("{}: field \"reward\": {}", where, bad));
-        auto description = text(*entry, "description", kMaxDescriptionLength, where, error);
-        if (!description) return fail(error);
+            return fmt::format("{}: field \"reward\": {}", where, bad);
+        auto description = text(entry, "description", kMaxDescriptionLength, where, why);
+        if (!description) return why;
         table.levels[static_cast<size_t>(n)] = {n, std::move(*objective), std::move(*reward), std::move(*description)};
-    }
-    for (int n = 0; n < kLevelCount; ++n)
-        if (!seen[static_cast<size_t>(n)]) return fail(fmt::format("{}: level {}: missing", fileName, n));
+        return {};
+    });
+    if (!error.empty()) return fail(error);
 
     // ---- tips
     const toml::array* tips = doc["tips"].as_array();
@@ -132,7 +113,7 @@ StoryTableResult parseStoryTable(std::string_view source, std::string_view fileN
     // ---- slides
     const toml::array* slides = doc["slide"].as_array();
     if (!slides || slides->empty()) return fail(fmt::format("{}: no [[slide]] entries", fileName));
-    position = 0;
+    int position = 0;
     for (const toml::node& node : *slides) {
         ++position;
         const toml::table* entry = node.as_table();
@@ -147,13 +128,7 @@ StoryTableResult parseStoryTable(std::string_view source, std::string_view fileN
     return {std::move(table), {}};
 }
 
-StoryTableResult loadStoryTable(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail(fmt::format("{}: cannot be read", file.string()));
-    std::ostringstream source;
-    source << in.rdbuf();
-    return parseStoryTable(source.str(), file.string());
-}
+StoryTableResult loadStoryTable(const std::filesystem::path& file) { return tables::loadTable(file, parseStoryTable); }
 
 std::shared_ptr<const StoryTable> loadStory() {
     auto result = loadStoryTable(dataFolder() / "story.toml");

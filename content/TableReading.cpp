@@ -1,8 +1,8 @@
 #include "content/TableReading.h"
 
+#include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -26,6 +26,29 @@ std::optional<toml::table> parseToml(std::string_view text, std::string_view fil
         error = fmt::format("{}: cannot be parsed ({})", fileName, e.what());
     }
     return std::nullopt;
+}
+
+std::string readLevelEntries(const toml::table& doc, std::string_view fileName, int levelCount,
+                             const std::function<std::string(int number, const toml::table& entry)>& each) {
+    const toml::array* list = doc["level"].as_array();
+    if (!list) return fmt::format("{}: no [[level]] entries", fileName);
+    std::vector<bool> seen(static_cast<size_t>(std::max(levelCount, 0)), false);
+    int position = 0;
+    for (const toml::node& node : *list) {
+        ++position;
+        const toml::table* entry = node.as_table();
+        if (!entry) return fmt::format("{}: entry {} is not a table", fileName, position);
+        std::int64_t number = 0;
+        if (auto why = readInteger(entry->get("number"), 0, levelCount - 1, number); !why.empty())
+            return fmt::format("{}: entry {}: field \"number\" {}", fileName, position, why);
+        const int n = static_cast<int>(number);
+        if (seen[static_cast<size_t>(n)]) return fmt::format("{}: level {}: listed twice", fileName, n);
+        seen[static_cast<size_t>(n)] = true;
+        if (std::string why = each(n, *entry); !why.empty()) return why;
+    }
+    for (int n = 0; n < levelCount; ++n)
+        if (!seen[static_cast<size_t>(n)]) return fmt::format("{}: level {}: missing from the table", fileName, n);
+    return {};
 }
 
 std::string readNumber(const toml::node* node, double low, double high, double& out) {

@@ -11,8 +11,10 @@
 
 #include "content/ContentFolder.h"
 #include "content/HuntLayout.h"
+#include "content/LevelCatalogueFile.h"
 #include "content/LevelTable.h"
 #include "content/RifleTable.h"
+#include "content/StoryTable.h"
 #include "support/ShippedCatalogue.h"
 
 using namespace content;
@@ -133,6 +135,12 @@ TEST(TableRanges, InputsThatTripTheTomlParserAreRefusedWithTheFileName) {
         EXPECT_NE(levels.error.find("levels.toml"), std::string::npos) << levels.error;
         EXPECT_FALSE(parseRifleTable(text, "rifles.toml"));
         EXPECT_FALSE(parseHuntLayout(text, "forest.toml", 1, 2));
+        const auto story = parseStoryTable(text, "story.toml");
+        EXPECT_FALSE(story);
+        EXPECT_NE(story.error.find("story.toml"), std::string::npos) << story.error;
+        const auto catalogue = parseLevelCatalogue(text, "catalogue.toml");
+        EXPECT_FALSE(catalogue);
+        EXPECT_NE(catalogue.error.find("catalogue.toml"), std::string::npos) << catalogue.error;
     }
 }
 
@@ -141,10 +149,14 @@ TEST(TableRanges, AFolderWhereATableShouldBeCannotBeRead) {
     fs::create_directories(folder / "levels.toml");
     fs::create_directories(folder / "rifles.toml");
     fs::create_directories(folder / "forest.toml");
+    fs::create_directories(folder / "story.toml");
+    fs::create_directories(folder / "catalogue.toml");
     const std::string levels = loadLevelTable(folder / "levels.toml").error;
     const std::string rifles = loadRifleTable(folder / "rifles.toml").error;
     const std::string layout = loadHuntLayout(folder / "forest.toml", 0, 20).error;
-    for (const std::string& error : {levels, rifles, layout}) {
+    const std::string story = loadStoryTable(folder / "story.toml").error;
+    const std::string catalogue = loadLevelCatalogue(folder / "catalogue.toml").error;
+    for (const std::string& error : {levels, rifles, layout, story, catalogue}) {
         EXPECT_NE(error.find(folder.string()), std::string::npos) << error;
         EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
     }
