@@ -2,35 +2,20 @@
 // controller only, through the same events the platform pushes into Input; pointer lock, pause on
 // Escape, Start and focus loss, the scope held and toggled, and the look scaled by the scope; and
 // in the menus, Escape and a controller's B going back one level at a time.
-#include <gtest/gtest.h>
-
-#include "engine/render/CameraPath.h"
+#include "HuntFixture.h"
 
 #include <cmath>
-#include <filesystem>
 
-#include "support/TestFolder.h"
-
-#include "content/Scenes.h"
-#include "engine/audio/Audio.h"
-#include "engine/audio/RecordingAudioBackend.h"
-#include "engine/core/Engine.h"
+#include "content/scenes/Garage.h"
 #include "engine/input/Input.h"
-#include "engine/prefs/PrefStore.h"
 #include "engine/render/Camera.h"
-#include "engine/services/RecordingServices.h"
-#include "engine/services/Services.h"
+#include "engine/render/CameraPath.h"
 #include "engine/ui/FocusNavigator.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/ui/Widgets.h"
 #include "game/hunt/PlayScreenController.h"
 #include "game/menus/PlayerSettings.h"
 #include "game/shooting/DesktopControls.h"
 #include "game/shooting/PlayerLook.h"
-#include "game/state/GameManager.h"
-#include "game/state/GameReset.h"
-#include "game/state/SavedKeys.h"
-#include "content/scenes/Garage.h"
 
 using namespace engine;
 
@@ -38,44 +23,20 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-class DesktopControlsTest : public ::testing::Test {
+// The driver's window is 1280 x 720 and it steps frames of kFrame; the test pushes the mouse,
+// keyboard and controller events itself.
+class DesktopControlsTest : public e2e::HuntFixture {
 protected:
-    void SetUp() override {
-        game::resetProcess();
-        folder = testing_support::testFolder("ws-desktop");
-        std::filesystem::create_directories(folder);
-        prefs->setInt(game::SavedKeys::FirstTime, 1);
-        eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 3, .prefs = prefs.get()});
-        eng->subsystem<AudioSystem>().emplaceBackend<RecordingAudioBackend>();
-        services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
-        ASSERT_TRUE(content::registerGame(*eng));
-        input().setScreenSize({1280, 720});
-        eng->subsystem<UiSystem>();
-    }
-    void TearDown() override {
-        eng.reset();
-        testing_support::removeTestFolder(folder);
-        game::resetProcess();
-    }
+    DesktopControlsTest() : HuntFixture({.folder = "ws-desktop", .randomSeed = 3}) {}
 
     Input& input() { return eng->subsystem<Input>(); }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) eng->step(kFrame);
-    }
-    void seconds(float s) { frames(int(std::ceil(s / kFrame))); }
-    GameObject* shown(std::string_view name) {
-        for (GameObject* o : eng->activeScene().allObjects())
-            if (o->activeInHierarchy() && o->name() == name) return o;
-        return nullptr;
-    }
+    void frames(int n) { driver->frames(n); }
+    void seconds(float s) { driver->seconds(s); }
     void loadLevel(int level) {
-        game::GameManager::Instance().CurrentLevelNumber = level;
-        prefs->setInt(game::SavedKeys::LevelUnlock, std::max(level, prefs->getInt(game::SavedKeys::LevelUnlock)));
-        ASSERT_TRUE(eng->loadScene("DemoScene", true));
-        frames(5);
+        startHunt(level, false);
         // The flight to the stand ends at a button press (the right one here: no tap, no key that
         // a test uses later); a preview runs its time. Then the briefing is up.
-        for (int i = 0; i < 1200 && !shown("PlayButton"); ++i) {
+        for (int i = 0; i < 1200 && !active("PlayButton"); ++i) {
             bool flying = false;
             for (engine::CameraFlight* f : eng->findObjectsOfType<engine::CameraFlight>())
                 flying = flying || (f->gameObject().name().rfind("Cutscene", 0) == 0 && !f->finished());
@@ -87,17 +48,12 @@ protected:
             frames(1);
         }
     }
-    GameObject* animal(int level, int index) {
-        GameObject* group = eng->activeScene().find("Levels/Level" + std::to_string(level));
-        if (!group || index >= group->transform().childCount()) return nullptr;
-        return &group->child(index)->gameObject();
-    }
     game::DesktopControls* controls() { return eng->findObjectOfType<game::DesktopControls>(); }
     game::PlayScreenController* playScreen() { return eng->findObjectOfType<game::PlayScreenController>(); }
 
     // The mouse: moves to a widget and clicks it (the unlocked mouse is the first finger).
     bool click(std::string_view name) {
-        GameObject* o = shown(name);
+        GameObject* o = active(name);
         if (!o) return false;
         const auto r = layoutOf(*o);
         if (!r) return false;
@@ -129,11 +85,6 @@ protected:
                 -glm::degrees(std::atan2(local.y, std::hypot(local.x, local.z)))};
     }
     Vec3 headOf(GameObject* a) { return a->transform().find("Model/Body/Neck/Head/HeadZone")->position(); }
-
-    std::filesystem::path folder;
-    std::unique_ptr<PrefStore> prefs = makeMemoryPrefStore();
-    std::unique_ptr<Engine> eng;
-    std::unique_ptr<RecordingServices> services;
 };
 
 TEST_F(DesktopControlsTest, LevelOneIsWonWithTheMouseAndKeyboardOnly) {
@@ -175,12 +126,12 @@ TEST_F(DesktopControlsTest, LevelOneIsWonWithTheMouseAndKeyboardOnly) {
     input().pushMouseButton(MouseButton::Right, false, {640, 360});
 
     // The bullet camera, the kill camera, then the interlude: the pointer comes back for it.
-    for (int i = 0; i < 60 * 12 && !shown("UnlockPannel0") && !shown("UnlockPannel1"); ++i) frames(1);
-    ASSERT_TRUE(shown("UnlockPannel0") || shown("UnlockPannel1"));
+    for (int i = 0; i < 60 * 12 && !active("UnlockPannel0") && !active("UnlockPannel1"); ++i) frames(1);
+    ASSERT_TRUE(active("UnlockPannel0") || active("UnlockPannel1"));
     EXPECT_FALSE(input().cursorLocked());
     ASSERT_TRUE(click("Continue"));
     frames(10);
-    EXPECT_NE(shown("LevelComplete"), nullptr);
+    EXPECT_NE(active("LevelComplete"), nullptr);
     EXPECT_EQ(prefs->getInt(game::SavedKeys::LevelUnlock), 2);
 }
 
@@ -193,10 +144,10 @@ TEST_F(DesktopControlsTest, LevelOneIsWonWithAControllerOnly) {
     ASSERT_TRUE(ring->ringShown());
     ASSERT_NE(ring->focused(), nullptr);
     EXPECT_EQ(ring->focused()->gameObject().name(), "PlayButton");
-    EXPECT_TRUE(shown("FocusRing0"));
+    EXPECT_TRUE(active("FocusRing0"));
     padButton(GamepadButton::South);
     frames(5);
-    ASSERT_EQ(shown("Objective"), nullptr);
+    ASSERT_EQ(active("Objective"), nullptr);
 
     GameObject* deer = animal(1, 0);
     ASSERT_NE(deer, nullptr);
@@ -237,11 +188,11 @@ TEST_F(DesktopControlsTest, LevelOneIsWonWithAControllerOnly) {
     EXPECT_EQ(game::GameManager::Instance().KillTotal(), 1);
     input().pushGamepadAxis(GamepadAxis::LeftTrigger, 0);
 
-    for (int i = 0; i < 60 * 12 && !shown("UnlockPannel0") && !shown("UnlockPannel1"); ++i) frames(1);
-    ASSERT_TRUE(shown("UnlockPannel0") || shown("UnlockPannel1"));
+    for (int i = 0; i < 60 * 12 && !active("UnlockPannel0") && !active("UnlockPannel1"); ++i) frames(1);
+    ASSERT_TRUE(active("UnlockPannel0") || active("UnlockPannel1"));
     padButton(GamepadButton::South); // the ring comes up on the interlude's button and presses it
     frames(10);
-    EXPECT_NE(shown("LevelComplete"), nullptr);
+    EXPECT_NE(active("LevelComplete"), nullptr);
     EXPECT_EQ(prefs->getInt(game::SavedKeys::LevelUnlock), 2);
 }
 
@@ -252,22 +203,22 @@ TEST_F(DesktopControlsTest, EscapeStartAndFocusLossPauseTheHunt) {
     ASSERT_TRUE(input().cursorLocked());
 
     key(Key::Escape);
-    EXPECT_NE(shown("PausePanel"), nullptr);
+    EXPECT_NE(active("PausePanel"), nullptr);
     EXPECT_EQ(eng->clock().timeScale(), 0.0f);
     EXPECT_FALSE(input().cursorLocked()) << "the pause gives the pointer back";
     key(Key::Escape);
-    EXPECT_EQ(shown("PausePanel"), nullptr);
+    EXPECT_EQ(active("PausePanel"), nullptr);
     EXPECT_EQ(eng->clock().timeScale(), 1.0f);
     EXPECT_TRUE(input().cursorLocked());
 
     padButton(GamepadButton::Start);
-    EXPECT_NE(shown("PausePanel"), nullptr);
+    EXPECT_NE(active("PausePanel"), nullptr);
     padButton(GamepadButton::East);
-    EXPECT_EQ(shown("PausePanel"), nullptr);
+    EXPECT_EQ(active("PausePanel"), nullptr);
 
     input().pushFocusLost();
     frames(2);
-    EXPECT_NE(shown("PausePanel"), nullptr);
+    EXPECT_NE(active("PausePanel"), nullptr);
     EXPECT_FALSE(input().cursorLocked());
 }
 
@@ -331,9 +282,8 @@ TEST_F(DesktopControlsTest, TheScopeToggleSettingAndRemappedKeysApply) {
 // itself the back key keeps the menu's own rule (its rate-us prompt), and nothing quits the game.
 TEST_F(DesktopControlsTest, EscapeAndBGoBackOneLevelAtATimeInTheMenus) {
     prefs->setInt(game::SavedKeys::Privacy, 1);
-    ASSERT_TRUE(eng->loadScene("mainMenu", true));
-    frames(5);
-    ASSERT_NE(shown("MainMenuPanle"), nullptr);
+    ASSERT_TRUE(openMenu(5));
+    ASSERT_NE(active("MainMenuPanle"), nullptr);
     bool pad = false;
     // Escape and B in turn.
     auto back = [&] {
@@ -342,49 +292,49 @@ TEST_F(DesktopControlsTest, EscapeAndBGoBackOneLevelAtATimeInTheMenus) {
         frames(3);
     };
     auto onlyMain = [&](const char* after) {
-        EXPECT_NE(shown("MainMenuPanle"), nullptr) << after;
+        EXPECT_NE(active("MainMenuPanle"), nullptr) << after;
         for (const char* panel : {"SettingPanel", "PlayerSettingsPanel", "QualityDialog", "LevelSelectionPanel",
                                   "GunSelectionPanel", content::garage::kPanel, "RateUsPanel", "ExitPanel"})
-            EXPECT_EQ(shown(panel), nullptr) << panel << " still open after " << after;
+            EXPECT_EQ(active(panel), nullptr) << panel << " still open after " << after;
     };
 
     // Two levels deep: the controls panel over the settings.
     ASSERT_TRUE(click("Settings"));
     ASSERT_TRUE(click("ControlsButton"));
-    ASSERT_NE(shown("PlayerSettingsPanel"), nullptr);
+    ASSERT_NE(active("PlayerSettingsPanel"), nullptr);
     back();
-    EXPECT_EQ(shown("PlayerSettingsPanel"), nullptr);
-    EXPECT_NE(shown("SettingPanel"), nullptr) << "one level at a time";
+    EXPECT_EQ(active("PlayerSettingsPanel"), nullptr);
+    EXPECT_NE(active("SettingPanel"), nullptr) << "one level at a time";
     back();
     onlyMain("the settings");
 
     // The quality dialog inside the settings.
     ASSERT_TRUE(click("Settings"));
     ASSERT_TRUE(click("QualityButton"));
-    ASSERT_NE(shown("QualityDialog"), nullptr);
+    ASSERT_NE(active("QualityDialog"), nullptr);
     back();
-    EXPECT_EQ(shown("QualityDialog"), nullptr);
-    EXPECT_NE(shown("SettingPanel"), nullptr);
+    EXPECT_EQ(active("QualityDialog"), nullptr);
+    EXPECT_NE(active("SettingPanel"), nullptr);
     back();
     onlyMain("the quality dialog");
 
     // The level selection, the shop and the garage go straight back to the main panel.
     for (const char* opener : {"Play", "Shop", content::garage::kOpenButton}) {
         ASSERT_TRUE(click(opener)) << opener;
-        EXPECT_EQ(shown("MainMenuPanle"), nullptr) << opener;
+        EXPECT_EQ(active("MainMenuPanle"), nullptr) << opener;
         back();
         onlyMain(opener);
     }
 
     // The exit dialog: back means "no".
     ASSERT_TRUE(click("Exit"));
-    ASSERT_NE(shown("ExitPanel"), nullptr);
+    ASSERT_NE(active("ExitPanel"), nullptr);
     back();
     onlyMain("the exit dialog");
 
     // On the main panel the back key asks for a rating, and goes back from that prompt too.
     back();
-    EXPECT_NE(shown("RateUsPanel"), nullptr) << "the main panel's own back rule";
+    EXPECT_NE(active("RateUsPanel"), nullptr) << "the main panel's own back rule";
     back();
     onlyMain("the rate-us prompt");
     EXPECT_FALSE(eng->subsystem<Services>().quit().isQuitRequested());

@@ -1,8 +1,9 @@
 #pragma once
 // The set-up every end-to-end test of the game shares: a clean process, a test folder of its own, a
-// memory preference store, the engine with a seeded random source, recorded audio and outside
-// services, the game's scenes registered, and a driver that plays through the input path. A test
-// says how it differs (folder prefix, seed, what the store holds) in a HuntFixtureDesc.
+// preference store (in memory, or the real one on disk), the engine with a seeded random source,
+// recorded audio and outside services, the game's scenes registered, and a driver that plays
+// through the input path. A test says how it differs (folder prefix, seed, what the store holds,
+// the window) in a HuntFixtureDesc.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +37,8 @@ struct HuntFixtureDesc {
     bool huntedBefore = true;      // "FirstTime" saved: no first-hunt tutorial on the way
     bool returningPlayer = false;  // "Privacy" saved too: no privacy or name panel in the menu
     bool recordingServices = true; // false: the test installs its own in installServices()
+    bool storeOnDisk = false;      // the real store in the test's folder, closed and opened again by restartGame()
+    sim::DriverSettings driverSettings{}; // the driver's frame time and window
 };
 
 class HuntFixture : public ::testing::Test {
@@ -47,23 +50,18 @@ protected:
         folder = testing_support::testFolder(m_desc.folder);
         testing_support::removeTestFolder(folder);
         std::filesystem::create_directories(folder);
-        if (m_desc.huntedBefore) prefs->setInt(game::SavedKeys::FirstTime, 1);
-        if (m_desc.returningPlayer) prefs->setInt(game::SavedKeys::Privacy, 1);
-        prepareStore(*prefs);
-        eng = std::make_unique<engine::Engine>(
-            engine::EngineDesc{.dataFolder = folder, .randomSeed = m_desc.randomSeed, .prefs = prefs.get()});
-        audio = &eng->subsystem<engine::AudioSystem>().emplaceBackend<engine::RecordingAudioBackend>();
-        if (m_desc.recordingServices)
-            services = std::make_unique<engine::RecordingServices>(eng->subsystem<engine::Services>().installRecordingFakes());
-        installServices(eng->subsystem<engine::Services>());
-        ASSERT_TRUE(content::registerGame(*eng));
-        driver = std::make_unique<sim::HuntDriver>(*eng);
+        startGame();
     }
     void TearDown() override {
-        driver.reset();
-        eng.reset();
+        stopGame();
         testing_support::removeTestFolder(folder);
-        game::resetProcess();
+    }
+
+    // The game quits and starts again on the same folder and store, as a player restarts it: a new
+    // engine, the process state cleared, the store (on disk) closed and opened again.
+    void restartGame() {
+        stopGame();
+        startGame();
     }
 
     // Hooks for what a test's store or services hold beyond the description, before the game is
@@ -71,17 +69,25 @@ protected:
     virtual void prepareStore(engine::PrefStore&) {}
     virtual void installServices(engine::Services&) {}
 
+    // Loads the main menu and lets it settle for `settle` frames.
+    bool openMenu(int settle = 3) {
+        if (!eng->loadScene("mainMenu", true)) return false;
+        driver->frames(settle);
+        return true;
+    }
+
     // The hunt scene of the level's ground.
     static const char* huntScene(int level) { return level <= 20 ? "DemoScene" : level <= 40 ? "DemoScene 1" : "DemoScene 2"; }
 
     // Loads the level's hunt (unlocked up to it) with a fresh driver, and with `enter` goes in past
     // the flight to the stand and a preview and presses play on the briefing, as a player does.
-    sim::HuntDriver& startHunt(int level, bool enter = true, sim::DriverSettings settings = {}) {
+    // The driver keeps the description's settings unless the test gives others.
+    sim::HuntDriver& startHunt(int level, bool enter = true, std::optional<sim::DriverSettings> settings = std::nullopt) {
         game::GameManager::Instance().CurrentLevelNumber = level;
         prefs->setInt(game::SavedKeys::LevelUnlock, std::max(level, prefs->getInt(game::SavedKeys::LevelUnlock)));
         EXPECT_TRUE(eng->loadScene(huntScene(level), true));
         loadedAt = eng->clock().time();
-        driver = std::make_unique<sim::HuntDriver>(*eng, settings);
+        driver = std::make_unique<sim::HuntDriver>(*eng, settings.value_or(m_desc.driverSettings));
         driver->frames(5);
         if (enter) {
             EXPECT_TRUE(driver->enterHunt());
@@ -113,6 +119,12 @@ protected:
             if (!o->isDestroyed() && o->activeInHierarchy() && o->name() == name) return o;
         return nullptr;
     }
+    // The first object of this name in the running scene, shown or not.
+    engine::GameObject* named(std::string_view name) {
+        for (engine::GameObject* o : eng->activeScene().allObjects())
+            if (o->name() == name) return o;
+        return nullptr;
+    }
     // The same, also among the objects that outlive scene loads (ad screens, the loading screen).
     engine::GameObject* activeAnywhere(std::string_view name) {
         for (engine::Scene* s : {&eng->activeScene(), &eng->persistentScene()})
@@ -134,7 +146,7 @@ protected:
     }
 
     std::filesystem::path folder;
-    std::unique_ptr<engine::PrefStore> prefs = engine::makeMemoryPrefStore();
+    std::unique_ptr<engine::PrefStore> prefs; // in memory unless the description puts it on disk
     std::unique_ptr<engine::Engine> eng;
     engine::RecordingAudioBackend* audio = nullptr;
     std::unique_ptr<engine::RecordingServices> services;
@@ -142,6 +154,31 @@ protected:
     double loadedAt = 0; // game time when startHunt loaded the scene
 
 private:
+    void startGame() {
+        if (m_desc.storeOnDisk) prefs = engine::openSqlitePrefStore(folder);
+        else if (!prefs) prefs = engine::makeMemoryPrefStore();
+        ASSERT_NE(prefs, nullptr) << "no preference store in " << folder;
+        if (m_desc.huntedBefore) prefs->setInt(game::SavedKeys::FirstTime, 1);
+        if (m_desc.returningPlayer) prefs->setInt(game::SavedKeys::Privacy, 1);
+        prepareStore(*prefs);
+        eng = std::make_unique<engine::Engine>(
+            engine::EngineDesc{.dataFolder = folder, .randomSeed = m_desc.randomSeed, .prefs = prefs.get()});
+        audio = &eng->subsystem<engine::AudioSystem>().emplaceBackend<engine::RecordingAudioBackend>();
+        if (m_desc.recordingServices)
+            services = std::make_unique<engine::RecordingServices>(eng->subsystem<engine::Services>().installRecordingFakes());
+        installServices(eng->subsystem<engine::Services>());
+        ASSERT_TRUE(content::registerGame(*eng));
+        driver = std::make_unique<sim::HuntDriver>(*eng, m_desc.driverSettings);
+    }
+    void stopGame() {
+        driver.reset();
+        services.reset(); // it refers to the engine's fakes
+        audio = nullptr;
+        eng.reset();
+        if (m_desc.storeOnDisk) prefs.reset();
+        game::resetProcess();
+    }
+
     HuntFixtureDesc m_desc;
 };
 

@@ -2,97 +2,40 @@
 // the zoom slider, the fire button): what the scope view draws, what is on screen during the bullet
 // and kill cameras, when the messages come and go, the bullet read-out, and the bullet leaving the
 // muzzle. Each case checks what is drawn (the render plan, the widget draw list) or active.
-#include <gtest/gtest.h>
+#include "HuntFixture.h"
 
-#include <filesystem>
-
-#include "support/TestFolder.h"
 #include <set>
 
-#include "content/Scenes.h"
-#include "engine/audio/Audio.h"
-#include "engine/audio/RecordingAudioBackend.h"
-#include "engine/core/Engine.h"
 #include "engine/input/Input.h"
-#include "engine/prefs/PrefStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Renderers.h"
-#include "engine/services/RecordingServices.h"
-#include "engine/services/Services.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/ui/Widgets.h"
 #include "game/hunt/HuntHud.h"
 #include "game/hunt/PlayScreenController.h"
 #include "game/shooting/CreateBullet.h"
-#include "game/state/GameManager.h"
-#include "game/state/GameReset.h"
-#include "game/state/SavedKeys.h"
-#include "tools/sim/HuntDriver.h"
 
 using namespace engine;
 
 namespace {
 
-class HuntMomentsTest : public ::testing::Test {
+class HuntMomentsTest : public e2e::HuntFixture {
 protected:
+    HuntMomentsTest() : HuntFixture({.folder = "ws-moments", .randomSeed = 3}) {}
+
     void SetUp() override {
-        game::resetProcess();
-        folder = testing_support::testFolder("ws-moments");
-        std::filesystem::create_directories(folder);
-        prefs->setInt(game::SavedKeys::FirstTime, 1);
-        eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 3, .prefs = prefs.get()});
-        eng->subsystem<AudioSystem>().emplaceBackend<RecordingAudioBackend>();
-        services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
+        ASSERT_NO_FATAL_FAILURE(HuntFixture::SetUp());
         // Plan every frame as if a GPU drew it, so the test sees what each camera draws.
         eng->subsystem<RenderWorld>().setPlanWithoutBackend(true);
-        ASSERT_TRUE(content::registerGame(*eng));
-    }
-    void TearDown() override {
-        eng.reset();
-        testing_support::removeTestFolder(folder);
-        game::resetProcess();
     }
 
-    sim::HuntDriver& startLevel(int level) {
-        game::GameManager::Instance().CurrentLevelNumber = level;
-        prefs->setInt(game::SavedKeys::LevelUnlock, std::max(level, prefs->getInt(game::SavedKeys::LevelUnlock)));
-        EXPECT_TRUE(eng->loadScene("DemoScene", true));
-        driver = std::make_unique<sim::HuntDriver>(*eng);
-        driver->frames(5);
-        EXPECT_TRUE(driver->enterHunt()); // past the flight (and a preview) and the briefing
-        driver->frames(10);
-        return *driver;
-    }
+    // Past the flight (and a preview) and the briefing.
+    sim::HuntDriver& startLevel(int level) { return startHunt(level); }
 
-    // Shown: active in the hierarchy (what the widget walk draws).
-    bool shown(std::string_view name) {
-        for (GameObject* o : eng->activeScene().allObjects())
-            if (o->activeInHierarchy() && o->name() == name) return true;
-        return false;
-    }
-    GameObject* object(std::string_view name) {
-        for (GameObject* o : eng->activeScene().allObjects())
-            if (o->name() == name) return o;
-        return nullptr;
-    }
     Camera* taggedCamera(std::string_view tag) {
         for (GameObject* o : eng->activeScene().allObjects())
             if (o->compareTag(tag)) return o->getComponent<Camera>();
         return nullptr;
-    }
-    GameObject* animal(int level, int index) {
-        GameObject* group = eng->activeScene().find("Levels/Level" + std::to_string(level));
-        if (!group || index >= group->transform().childCount()) return nullptr;
-        return &group->child(index)->gameObject();
-    }
-    std::function<std::optional<Vec3>()> partOf(GameObject* a, const char* path) {
-        Ref<GameObject> ref(a);
-        return [ref, path]() -> std::optional<Vec3> {
-            if (!ref) return std::nullopt;
-            Transform* t = ref->transform().find(path);
-            return t ? std::optional<Vec3>(t->position()) : std::nullopt;
-        };
     }
     game::PlayScreenController* playScreen() { return eng->findObjectOfType<game::PlayScreenController>(); }
     game::CreateBullet* launcher() { return eng->findObjectOfType<game::CreateBullet>(); }
@@ -100,7 +43,7 @@ protected:
     // The meshes of the hunter's rifles.
     std::set<const Mesh*> rifleMeshes() {
         std::set<const Mesh*> out;
-        GameObject* rifles = object("Rifles");
+        GameObject* rifles = named("Rifles");
         if (!rifles) return out;
         for (MeshRenderer* r : rifles->getComponentsInChildren<MeshRenderer>(true))
             if (r->mesh()) out.insert(r->mesh().get());
@@ -130,12 +73,6 @@ protected:
         return false;
     }
     bool fire() { return driver->tapNamed("FireButton"); }
-
-    std::filesystem::path folder;
-    std::unique_ptr<PrefStore> prefs = makeMemoryPrefStore();
-    std::unique_ptr<Engine> eng;
-    std::unique_ptr<RecordingServices> services;
-    std::unique_ptr<sim::HuntDriver> driver;
 };
 
 TEST_F(HuntMomentsTest, TheScopeNeverDrawsTheRifleAndAShotLeavesItOff) {
@@ -155,7 +92,7 @@ TEST_F(HuntMomentsTest, TheScopeNeverDrawsTheRifleAndAShotLeavesItOff) {
     ASSERT_TRUE(d.setZoom(3.5f));
     d.seconds(0.5f);
     ASSERT_TRUE(zoomCam->enabled());
-    EXPECT_TRUE(shown("ScopeOverlay"));
+    EXPECT_TRUE(active("ScopeOverlay"));
     auto scoped = drawnBy(zoomCam);
     ASSERT_TRUE(scoped.has_value());
     EXPECT_FALSE(scoped->empty());
@@ -166,13 +103,13 @@ TEST_F(HuntMomentsTest, TheScopeNeverDrawsTheRifleAndAShotLeavesItOff) {
     d.seconds(1);
     ASSERT_TRUE(fire());
     d.seconds(3);
-    auto* slider = object("ZoomSlider")->getComponent<Slider>();
+    auto* slider = named("ZoomSlider")->getComponent<Slider>();
     EXPECT_EQ(slider->value(), slider->minValue());
     EXPECT_EQ(slider->minValue(), 1.0f) << "the slider's rest is no zoom";
     EXPECT_FALSE(zoomCam->enabled());
     EXPECT_TRUE(mainCam->enabled());
-    EXPECT_FALSE(shown("ScopeOverlay"));
-    EXPECT_TRUE(shown("Aim"));
+    EXPECT_FALSE(active("ScopeOverlay"));
+    EXPECT_TRUE(active("Aim"));
     EXPECT_FALSE(drawnBy(zoomCam).has_value()) << "the zoom camera still draws";
 }
 
@@ -200,9 +137,9 @@ TEST_F(HuntMomentsTest, TheWinningShotShowsOnlyTheCamerasAndMessagesAtTheirMomen
         const bool bulletCam = playScreen()->BulletCamActive;
         const bool inFlight = launcher()->State == 1 || launcher()->State == 2;
         const bool kill = killCam && killCam->activeInHierarchy();
-        interlude = shown("UnlockPannel0") || shown("UnlockPannel1");
+        interlude = active("UnlockPannel0") || active("UnlockPannel1");
         // Nothing of the play screen and no alert on a won level, at any moment.
-        EXPECT_FALSE(shown("PlayScreen")) << "frame " << frame;
+        EXPECT_FALSE(active("PlayScreen")) << "frame " << frame;
         EXPECT_FALSE(drawsText("The animals heard the shot!")) << "frame " << frame;
         if (bulletCam) {
             EXPECT_FALSE(drawsText("FIRE"));
@@ -216,10 +153,10 @@ TEST_F(HuntMomentsTest, TheWinningShotShowsOnlyTheCamerasAndMessagesAtTheirMomen
         }
         if (kill) {
             ++killFrames;
-            EXPECT_FALSE(shown("ScopeOverlay"));
-            EXPECT_FALSE(shown("Aim"));
-            EXPECT_FALSE(shown("TimeText"));
-            EXPECT_FALSE(shown("ZoomSlider"));
+            EXPECT_FALSE(active("ScopeOverlay"));
+            EXPECT_FALSE(active("Aim"));
+            EXPECT_FALSE(active("TimeText"));
+            EXPECT_FALSE(active("ZoomSlider"));
         }
         if (interlude) {
             EXPECT_FALSE(endingDrawn()) << "the closing message outlives its moment";
@@ -233,8 +170,8 @@ TEST_F(HuntMomentsTest, TheWinningShotShowsOnlyTheCamerasAndMessagesAtTheirMomen
     // The result panel replaces the interlude: no earlier panel's text behind it.
     ASSERT_TRUE(d.tapNamed("Continue"));
     d.frames(10);
-    ASSERT_TRUE(shown("LevelComplete"));
-    EXPECT_FALSE(shown("UnlockPannel0") || shown("UnlockPannel1"));
+    ASSERT_TRUE(active("LevelComplete"));
+    EXPECT_FALSE(active("UnlockPannel0") || active("UnlockPannel1"));
     EXPECT_FALSE(drawsText("Mission accomplished") || drawsText("Well hunted!"));
 }
 
@@ -275,13 +212,13 @@ TEST_F(HuntMomentsTest, ASpawnedAnimalsWinningKillHasTheKillCameraMoments) {
     bool flashed = false, interlude = false;
     for (int frame = 0; frame < 60 * 12 && !interlude; ++frame) {
         d.frames(1);
-        interlude = shown("UnlockPannel0") || shown("UnlockPannel1");
+        interlude = active("UnlockPannel0") || active("UnlockPannel1");
         if (!(killCam && killCam->activeInHierarchy())) continue;
-        if (killFrames++ == 0) flashed = shown("KillFlash");
+        if (killFrames++ == 0) flashed = active("KillFlash");
         EXPECT_TRUE(hud->killCameraOn()) << "the HUD does not know this kill camera, frame " << frame;
-        EXPECT_FALSE(shown("PlayScreen"));
-        EXPECT_FALSE(shown("ScopeOverlay"));
-        EXPECT_FALSE(shown("Aim"));
+        EXPECT_FALSE(active("PlayScreen"));
+        EXPECT_FALSE(active("ScopeOverlay"));
+        EXPECT_FALSE(active("Aim"));
         EXPECT_FALSE(drawsText("The animals heard the shot!"));
     }
     EXPECT_EQ(gm.KillTotal(), 2);
@@ -317,11 +254,11 @@ TEST_F(HuntMomentsTest, TheAlertShowsAfterAMissForThreeGameSecondsAndAPauseHolds
         d.frames(1);
     };
     press(Key::Escape);
-    ASSERT_TRUE(shown("PausePanel"));
+    ASSERT_TRUE(active("PausePanel"));
     d.seconds(4);
-    EXPECT_TRUE(shown("Alerted")) << "a pause holds the alert";
+    EXPECT_TRUE(active("Alerted")) << "a pause holds the alert";
     press(Key::Escape);
-    ASSERT_FALSE(shown("PausePanel"));
+    ASSERT_FALSE(active("PausePanel"));
 
     // It goes when its three game seconds are up, not sooner.
     double goneAt = -1;
@@ -344,12 +281,12 @@ TEST_F(HuntMomentsTest, TheBulletIconsDepleteWithTheCountBesideThem) {
     auto litIcons = [&] {
         int lit = 0;
         for (int i = 0; i < 5; ++i) {
-            GameObject* icon = object("Bullet" + std::to_string(i));
+            GameObject* icon = named("Bullet" + std::to_string(i));
             if (icon && icon->activeInHierarchy() && icon->getComponent<Image>()->color().a > 0.9f) ++lit;
         }
         return lit;
     };
-    GameObject* count = object("BulletsLeft");
+    GameObject* count = named("BulletsLeft");
     ASSERT_NE(count, nullptr);
     auto countText = [&] { return count->getComponent<Label>()->text(); };
     d.frames(2);
@@ -370,7 +307,7 @@ TEST_F(HuntMomentsTest, TheBulletIconsDepleteWithTheCountBesideThem) {
     const auto countRect = layoutOf(*count);
     ASSERT_TRUE(countRect.has_value());
     for (int i = 0; i < 5; ++i) {
-        const auto icon = layoutOf(*object("Bullet" + std::to_string(i)));
+        const auto icon = layoutOf(*named("Bullet" + std::to_string(i)));
         ASSERT_TRUE(icon.has_value());
         const Rect a = countRect->rect, b = icon->rect;
         const bool overlap = a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;

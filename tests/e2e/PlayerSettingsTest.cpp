@@ -1,92 +1,31 @@
 // The player's settings: changed in the menu's settings panel through taps and a key press, kept
 // in the real preference store on disk, and in force after a restart, in the menu and in a hunt.
-#include <gtest/gtest.h>
+#include "HuntFixture.h"
 
-#include <filesystem>
-
-#include "support/TestFolder.h"
-
-#include "content/Scenes.h"
-#include "engine/audio/Audio.h"
-#include "engine/audio/RecordingAudioBackend.h"
-#include "engine/core/Engine.h"
 #include "engine/input/Input.h"
-#include "engine/prefs/PrefStore.h"
 #include "engine/render/Camera.h"
-#include "engine/services/RecordingServices.h"
-#include "engine/services/Services.h"
-#include "engine/ui/Widgets.h"
 #include "game/menus/PlayerSettings.h"
 #include "game/shooting/PlayerLook.h"
-#include "game/state/GameManager.h"
-#include "game/state/GameReset.h"
-#include "game/state/SavedKeys.h"
 #include "support/LogCapture.h"
-#include "tools/sim/HuntDriver.h"
 
 using namespace engine;
 
 namespace {
 
-class PlayerSettingsTest : public ::testing::Test {
+// The store is the real one on disk; restartGame() quits and starts the game again on it.
+class PlayerSettingsTest : public e2e::HuntFixture {
 protected:
-    void SetUp() override {
-        game::resetProcess();
-        folder = testing_support::testFolder("ws-settings");
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override {
-        stop();
-        testing_support::removeTestFolder(folder);
-        game::resetProcess();
-    }
-    // A start of the game on the store in `folder`.
-    void start() {
-        prefs = openSqlitePrefStore(folder);
-        ASSERT_NE(prefs, nullptr);
-        prefs->setInt(game::SavedKeys::FirstTime, 1);
-        prefs->setInt(game::SavedKeys::Privacy, 1);
-        eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 5, .prefs = prefs.get()});
-        eng->subsystem<AudioSystem>().emplaceBackend<RecordingAudioBackend>();
-        services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
-        ASSERT_TRUE(content::registerGame(*eng));
-        driver = std::make_unique<sim::HuntDriver>(*eng);
-    }
-    void stop() {
-        driver.reset();
-        services.reset();
-        eng.reset();
-        prefs.reset();
-        game::resetProcess();
-    }
-    GameObject* shown(std::string_view name) {
-        for (GameObject* o : eng->activeScene().allObjects())
-            if (o->activeInHierarchy() && o->name() == name) return o;
-        return nullptr;
-    }
-    std::string label(std::string_view name) {
-        for (GameObject* o : eng->activeScene().allObjects())
-            if (o->name() == name)
-                if (auto* l = o->getComponent<Label>()) return l->text();
-        return "<none>";
-    }
+    PlayerSettingsTest()
+        : HuntFixture({.folder = "ws-settings", .randomSeed = 5, .returningPlayer = true, .storeOnDisk = true}) {}
+
     void openPanel() {
-        ASSERT_TRUE(eng->loadScene("mainMenu", true));
-        driver->frames(3);
+        ASSERT_TRUE(openMenu());
         ASSERT_TRUE(driver->tapNamed("Settings"));
         ASSERT_TRUE(driver->tapNamed("ControlsButton"));
     }
-
-    std::filesystem::path folder;
-    std::unique_ptr<PrefStore> prefs;
-    std::unique_ptr<Engine> eng;
-    std::unique_ptr<RecordingServices> services;
-    std::unique_ptr<sim::HuntDriver> driver;
 };
 
 TEST_F(PlayerSettingsTest, ChoicesMadeInThePanelSurviveARestart) {
-    start();
     openPanel();
     EXPECT_EQ(label("Value3"), "60°");
     EXPECT_EQ(label("Value4"), "WHITE");
@@ -106,9 +45,7 @@ TEST_F(PlayerSettingsTest, ChoicesMadeInThePanelSurviveARestart) {
     EXPECT_EQ(label("Value3"), "70°");
     EXPECT_EQ(eng->subsystem<Input>().frameCap(), 30) << "the frame cap applies at once";
     EXPECT_NEAR(eng->subsystem<AudioSystem>().listenerVolume(), 0.9f, 1e-5);
-    stop();
-
-    start();
+    restartGame();
     const game::PlayerSettings saved = game::PlayerSettings::load(*prefs);
     EXPECT_EQ(saved.fieldOfView, 70);
     EXPECT_EQ(saved.crosshair, game::CrosshairColour::Yellow);
@@ -124,11 +61,7 @@ TEST_F(PlayerSettingsTest, ChoicesMadeInThePanelSurviveARestart) {
     EXPECT_NEAR(eng->subsystem<AudioSystem>().listenerVolume(), 0.9f, 1e-5);
 
     // In the hunt: the hip view's field of view and the crosshair's colour.
-    game::GameManager::Instance().CurrentLevelNumber = 1;
-    ASSERT_TRUE(eng->loadScene("DemoScene", true));
-    driver->frames(5);
-    ASSERT_TRUE(driver->enterHunt()); // past the flight and the preview, then play
-    driver->frames(5);
+    startHunt(1); // past the flight and the preview, then play
     Camera* main = nullptr;
     for (GameObject* o : eng->activeScene().allObjects())
         if (o->compareTag("MainCamera")) main = o->getComponent<Camera>();
@@ -146,7 +79,6 @@ TEST_F(PlayerSettingsTest, ChoicesMadeInThePanelSurviveARestart) {
 // that says so, and the row waits on for another key; the menus' own keys are refused too. Keys
 // read in different places (fire on foot, the hand brake at the wheel) may be the same.
 TEST_F(PlayerSettingsTest, KeysServeOneActionEach) {
-    start();
     openPanel();
     Input& input = eng->subsystem<Input>();
     auto press = [&](Key k) {
@@ -169,7 +101,7 @@ TEST_F(PlayerSettingsTest, KeysServeOneActionEach) {
     EXPECT_EQ(label("KeysHint"), "UP is kept for the menus");
     press(Key::Enter);
     EXPECT_EQ(label("KeysHint"), "ENTER is kept for the menus");
-    EXPECT_NE(shown("PlayerSettingsPanel"), nullptr) << "Enter pressed nothing while a key was awaited";
+    EXPECT_NE(active("PlayerSettingsPanel"), nullptr) << "Enter pressed nothing while a key was awaited";
     press(Key::Q);
     EXPECT_EQ(keyText(game::PlayerAction::Scope), "Q");
     EXPECT_EQ(label("KeysHint"), "Press a key button, then the new key");
@@ -185,7 +117,7 @@ TEST_F(PlayerSettingsTest, KeysServeOneActionEach) {
     ASSERT_TRUE(driver->tapNamed(rebind(game::PlayerAction::Fire)));
     press(Key::Escape);
     EXPECT_EQ(keyText(game::PlayerAction::Fire), "Space");
-    EXPECT_NE(shown("PlayerSettingsPanel"), nullptr) << "the Escape that ended the wait did not also go back";
+    EXPECT_NE(active("PlayerSettingsPanel"), nullptr) << "the Escape that ended the wait did not also go back";
 
     const game::PlayerSettings s = game::PlayerSettings::load(*prefs);
     EXPECT_EQ(s.key(game::PlayerAction::Scope), Key::Q);
@@ -198,7 +130,6 @@ TEST_F(PlayerSettingsTest, KeysServeOneActionEach) {
 // (the back key follows the pause key) and, after a restart, in the hunt (the aim follows the new
 // direction keys), while the old keys do nothing.
 TEST_F(PlayerSettingsTest, EveryActionIsRemappableAndTheNewKeysRuleTheMenuAndTheHunt) {
-    start();
     openPanel();
     // The engine, and with it its Input, is made afresh at the restart.
     auto input = [&]() -> Input& { return eng->subsystem<Input>(); };
@@ -209,7 +140,7 @@ TEST_F(PlayerSettingsTest, EveryActionIsRemappableAndTheNewKeysRuleTheMenuAndThe
         driver->frames(3);
     };
     for (int a = 0; a < game::kPlayerActionCount; ++a) {
-        EXPECT_NE(shown("Rebind" + std::to_string(a)), nullptr) << game::actionName(game::PlayerAction(a));
+        EXPECT_NE(active("Rebind" + std::to_string(a)), nullptr) << game::actionName(game::PlayerAction(a));
         EXPECT_NE(label("Action" + std::to_string(a)), "<none>");
     }
     const struct {
@@ -230,19 +161,12 @@ TEST_F(PlayerSettingsTest, EveryActionIsRemappableAndTheNewKeysRuleTheMenuAndThe
     EXPECT_EQ(bound.fullscreen, Key::F10);
     // The menus' back is the pause key now: Escape stays in the panel, P goes back.
     press(Key::Escape);
-    EXPECT_NE(shown("PlayerSettingsPanel"), nullptr);
+    EXPECT_NE(active("PlayerSettingsPanel"), nullptr);
     press(Key::P);
-    EXPECT_EQ(shown("PlayerSettingsPanel"), nullptr);
-    EXPECT_NE(shown("SettingPanel"), nullptr);
-    stop();
-
-    start();
-    game::GameManager::Instance().CurrentLevelNumber = 2;
-    prefs->setInt(game::SavedKeys::LevelUnlock, 2);
-    ASSERT_TRUE(eng->loadScene("DemoScene", true));
-    driver->frames(5);
-    ASSERT_TRUE(driver->enterHunt());
-    driver->frames(5);
+    EXPECT_EQ(active("PlayerSettingsPanel"), nullptr);
+    EXPECT_NE(active("SettingPanel"), nullptr);
+    restartGame();
+    startHunt(2);
     auto* look = eng->findObjectOfType<game::PlayerLook>();
     ASSERT_NE(look, nullptr);
     auto hold = [&](Key k) {
@@ -261,9 +185,9 @@ TEST_F(PlayerSettingsTest, EveryActionIsRemappableAndTheNewKeysRuleTheMenuAndThe
     EXPECT_LT(look->PlayerXTargetAngle, pitch) << "I aims up";
     // P pauses the hunt; Escape does not.
     press(Key::Escape);
-    EXPECT_EQ(shown("PausePanel"), nullptr);
+    EXPECT_EQ(active("PausePanel"), nullptr);
     press(Key::P);
-    EXPECT_NE(shown("PausePanel"), nullptr);
+    EXPECT_NE(active("PausePanel"), nullptr);
 }
 
 TEST_F(PlayerSettingsTest, BadStoredValuesReadAsDefaultsWithALogLine) {

@@ -1,50 +1,19 @@
 // A window of any shape keeps every panel inside it: the hunt's objective panel, play screen and
 // pause panel, and the menu's main, settings and controls panels, laid out at 16:9, 4:3, 5:4 and
 // 21:9 and in a tall window; nothing the widgets draw lies outside the window.
-#include <gtest/gtest.h>
+#include "HuntFixture.h"
 
-#include <filesystem>
-
-#include "support/TestFolder.h"
-
-#include "content/Scenes.h"
-#include "engine/audio/Audio.h"
-#include "engine/audio/RecordingAudioBackend.h"
-#include "engine/core/Engine.h"
-#include "engine/input/Input.h"
-#include "engine/prefs/PrefStore.h"
-#include "engine/services/RecordingServices.h"
-#include "engine/services/Services.h"
 #include "engine/ui/UiSystem.h"
-#include "game/state/GameManager.h"
-#include "game/state/GameReset.h"
-#include "game/state/SavedKeys.h"
-#include "tools/sim/HuntDriver.h"
 
 using namespace engine;
 
 namespace {
 
-class WindowFitTest : public ::testing::TestWithParam<Vec2> {
+class WindowFitTest : public e2e::HuntFixture, public ::testing::WithParamInterface<Vec2> {
 protected:
-    void SetUp() override {
-        game::resetProcess();
-        folder = testing_support::testFolder("ws-fit");
-        std::filesystem::create_directories(folder);
-        prefs->setInt(game::SavedKeys::FirstTime, 1);
-        prefs->setInt(game::SavedKeys::Privacy, 1);
-        eng = std::make_unique<Engine>(EngineDesc{.dataFolder = folder, .randomSeed = 3, .prefs = prefs.get()});
-        eng->subsystem<AudioSystem>().emplaceBackend<RecordingAudioBackend>();
-        services = std::make_unique<RecordingServices>(eng->subsystem<Services>().installRecordingFakes());
-        ASSERT_TRUE(content::registerGame(*eng));
-        driver = std::make_unique<sim::HuntDriver>(*eng, sim::DriverSettings{.screen = GetParam()});
-    }
-    void TearDown() override {
-        driver.reset();
-        eng.reset();
-        testing_support::removeTestFolder(folder);
-        game::resetProcess();
-    }
+    WindowFitTest()
+        : HuntFixture({.folder = "ws-fit", .randomSeed = 3, .returningPlayer = true, .driverSettings = {.screen = GetParam()}}) {}
+
     // Every widget drawn now lies inside the window (a pixel of rounding allowed).
     void expectInside(const char* moment) {
         const Vec2 screen = GetParam();
@@ -60,12 +29,6 @@ protected:
         }
         EXPECT_GT(checked, 3) << moment;
     }
-
-    std::unique_ptr<PrefStore> prefs = makeMemoryPrefStore();
-    std::filesystem::path folder;
-    std::unique_ptr<Engine> eng;
-    std::unique_ptr<RecordingServices> services;
-    std::unique_ptr<sim::HuntDriver> driver;
 };
 
 TEST_P(WindowFitTest, HuntPanelsStayInside) {
@@ -82,8 +45,7 @@ TEST_P(WindowFitTest, HuntPanelsStayInside) {
 }
 
 TEST_P(WindowFitTest, MenuPanelsStayInside) {
-    ASSERT_TRUE(eng->loadScene("mainMenu", true));
-    driver->frames(3);
+    ASSERT_TRUE(openMenu());
     expectInside("main menu");
     ASSERT_TRUE(driver->tapNamed("Settings"));
     expectInside("settings");
