@@ -11,8 +11,6 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
-
 class AdsJourneyTest : public e2e::HuntFixture {
 protected:
     AdsJourneyTest()
@@ -52,8 +50,7 @@ protected:
         driver->frames(3);
     }
     void openMenu() {
-        ASSERT_TRUE(eng->loadScene("mainMenu", true));
-        driver->frames(5);
+        ASSERT_TRUE(HuntFixture::openMenu(5));
         ASSERT_NE(active("FreeCoins"), nullptr);
     }
 

@@ -84,7 +84,7 @@ protected:
         return {glm::degrees(std::atan2(local.x, local.z)),
                 -glm::degrees(std::atan2(local.y, std::hypot(local.x, local.z)))};
     }
-    Vec3 headOf(GameObject* a) { return a->transform().find("Model/Body/Neck/Head/HeadZone")->position(); }
+    Vec3 headOf(GameObject* a) { return a->transform().find(kHeadZone)->position(); }
 };
 
 TEST_F(DesktopControlsTest, LevelOneIsWonWithTheMouseAndKeyboardOnly) {

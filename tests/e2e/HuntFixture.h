@@ -113,6 +113,14 @@ protected:
         };
     }
 
+    // Where an animal's head zone is in its model.
+    static constexpr const char* kHeadZone = "Model/Body/Neck/Head/HeadZone";
+    // Scopes in and turns the rifle until the animal's head sits in the crosshair, as a player
+    // lines up a head shot.
+    bool aimAtHead(engine::GameObject* target, float zoom = 3.5f) {
+        return driver->setZoom(zoom) && driver->aim(partOf(target, kHeadZone), 3, 20);
+    }
+
     // The first object of this name that is active in the running scene.
     engine::GameObject* active(std::string_view name) {
         for (engine::GameObject* o : eng->activeScene().allObjects())

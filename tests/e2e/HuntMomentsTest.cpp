@@ -117,8 +117,7 @@ TEST_F(HuntMomentsTest, TheWinningShotShowsOnlyTheCamerasAndMessagesAtTheirMomen
     sim::HuntDriver& d = startLevel(1);
     GameObject* deer = animal(1, 0);
     ASSERT_NE(deer, nullptr);
-    d.setZoom(3.5f);
-    ASSERT_TRUE(d.aim(partOf(deer, "Model/Body/Neck/Head/HeadZone"), 3, 20));
+    ASSERT_TRUE(aimAtHead(deer));
     ASSERT_TRUE(fire());
     const char* endings[] = {"Clean kill!", "Target down!", "Great shot, hunter!"};
     auto endingDrawn = [&] {
@@ -183,8 +182,7 @@ TEST_F(HuntMomentsTest, ASpawnedAnimalsWinningKillHasTheKillCameraMoments) {
     sim::HuntDriver& d = startLevel(13);
     GameObject* own = animal(13, 0);
     ASSERT_NE(own, nullptr);
-    ASSERT_TRUE(d.setZoom(3.5f));
-    ASSERT_TRUE(d.aim(partOf(own, "Model/Body/Neck/Head/HeadZone"), 3, 20));
+    ASSERT_TRUE(aimAtHead(own));
     ASSERT_TRUE(fire());
     game::GameManager& gm = game::GameManager::Instance();
     for (int i = 0; i < 60 * 10 && gm.KillTotal() < 1; ++i) d.frames(1);
@@ -201,8 +199,7 @@ TEST_F(HuntMomentsTest, ASpawnedAnimalsWinningKillHasTheKillCameraMoments) {
     GameObject* arrival = spawned();
     ASSERT_NE(arrival, nullptr) << "no deer arrived";
     d.seconds(1);
-    ASSERT_TRUE(d.setZoom(3.5f));
-    ASSERT_TRUE(d.aim(partOf(arrival, "Model/Body/Neck/Head/HeadZone"), 3, 20));
+    ASSERT_TRUE(aimAtHead(arrival));
     Ref<GameObject> killCam(&arrival->transform().find("KillCam")->gameObject());
     ASSERT_TRUE(fire());
 
@@ -319,8 +316,7 @@ TEST_F(HuntMomentsTest, TheBulletIsSeenLeavingTheMuzzleAtOnce) {
     sim::HuntDriver& d = startLevel(1);
     GameObject* deer = animal(1, 0);
     ASSERT_NE(deer, nullptr);
-    d.setZoom(3.5f);
-    ASSERT_TRUE(d.aim(partOf(deer, "Model/Body/Neck/Head/HeadZone"), 3, 20));
+    ASSERT_TRUE(aimAtHead(deer));
     GameObject* muzzle = nullptr;
     for (GameObject* o : eng->activeScene().allObjects())
         if (o->activeInHierarchy() && o->compareTag("WeaponMuzzle")) muzzle = o;

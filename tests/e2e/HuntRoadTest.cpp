@@ -11,8 +11,6 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
-
 class HuntRoadTest : public e2e::HuntFixture {
 protected:
     HuntRoadTest() : HuntFixture({.folder = "ws-e2e", .randomSeed = 3}) {}
@@ -34,10 +32,9 @@ TEST_F(HuntRoadTest, LevelOneIsWonWithAHeadShotAndPaysTheReward) {
     game::GameManager& gm = game::GameManager::Instance();
     GameObject* deer = animal(1, 0);
     ASSERT_NE(deer, nullptr);
-    d.setZoom(3.5f);
-    ASSERT_TRUE(d.aim(partOf(deer, "Model/Body/Neck/Head/HeadZone"), 3, 20));
+    ASSERT_TRUE(aimAtHead(deer));
     const int coinsBefore = gm.GetCoins();
-    const float distance = glm::length(deer->transform().find("Model/Body/Neck/Head/HeadZone")->position() -
+    const float distance = glm::length(deer->transform().find(kHeadZone)->position() -
                                        eng->findWithTag("WeaponBarrel")->transform().position());
     ASSERT_TRUE(fire());
     EXPECT_EQ(gm.HeadShotsCount, 1);
@@ -196,8 +193,7 @@ TEST_F(HuntRoadTest, ZoomEasesOnTheRealClockAndAShotLeavesTheScopeOff) {
 TEST_F(HuntRoadTest, TheSoundsOfAShot) {
     sim::HuntDriver& d = startLevel(1);
     GameObject* deer = animal(1, 0);
-    d.setZoom(3.5f);
-    ASSERT_TRUE(d.aim(partOf(deer, "Model/Body/Neck/Head/HeadZone"), 3, 20));
+    ASSERT_TRUE(aimAtHead(deer));
     ASSERT_TRUE(fire());
     ASSERT_EQ(audio->startsOf("shot").size(), 1u);
     EXPECT_TRUE(audio->startsOf("headHit").empty()); // waits for the bullet

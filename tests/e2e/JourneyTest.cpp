@@ -127,8 +127,7 @@ TEST_F(JourneyTest, SavedSoundAndGraphicsChoicesHoldInEveryScene) {
         }
         return sources > 0;
     };
-    ASSERT_TRUE(eng->loadScene("mainMenu", true));
-    driver->frames(3);
+    ASSERT_TRUE(openMenu());
     EXPECT_TRUE(allSilent());
     EXPECT_EQ(eng->subsystem<Services>().quality().level(), 0);
     ASSERT_TRUE(driver->tapNamed("Play"));

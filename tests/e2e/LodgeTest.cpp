@@ -19,8 +19,7 @@ protected:
 };
 
 TEST_F(LodgeTest, FromTheMenuThroughTheGalleryAndBack) {
-    ASSERT_TRUE(eng->loadScene("mainMenu", true));
-    driver->frames(5);
+    ASSERT_TRUE(openMenu(5));
     // The lodge loads behind its own loading screen: shown at the press, gone with the menu.
     GameObject* lodgeLoading = eng->activeScene().find("MenuCanvas/LodgeLoading");
     ASSERT_EQ(lodgeLoading, nullptr) << "hidden until the press";

@@ -21,17 +21,11 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
-
 class ShowcaseTest : public e2e::HuntFixture {
 protected:
     // Not a first start (no name panel) nor a first hunt.
     ShowcaseTest() : HuntFixture({.folder = "ws-showcase", .randomSeed = 5, .returningPlayer = true}) {}
 
-    void openMenu() {
-        ASSERT_TRUE(eng->loadScene("mainMenu", true));
-        driver->frames(3);
-    }
     // A press and release on a window position, for the immediate-mode buttons of the pickers.
     void tapAt(Vec2 at) {
         auto& input = eng->subsystem<Input>();
@@ -51,7 +45,7 @@ protected:
 };
 
 TEST_F(ShowcaseTest, TheMenuCameraReachesEachViewpointWithinItsTime) {
-    openMenu();
+    ASSERT_TRUE(openMenu());
     GameObject* camera = eng->find("MenuCamera");
     ASSERT_NE(camera, nullptr);
     auto* glide = camera->getComponent<game::CamLerp>();
@@ -83,7 +77,7 @@ TEST_F(ShowcaseTest, TheMenuCameraReachesEachViewpointWithinItsTime) {
 
 TEST_F(ShowcaseTest, TheShopOrbitsItsRifleAndTheLevelCameraFindsTheNewestAnimal) {
     prefs->setInt(game::SavedKeys::LevelUnlock, 5);
-    openMenu();
+    ASSERT_TRUE(openMenu());
     // The shop: its camera turns about the rifle and breathes out toward 60 degrees.
     ASSERT_TRUE(driver->tapNamed("Shop"));
     GameObject* shopCamera = active("ShopCamera");
@@ -109,7 +103,7 @@ TEST_F(ShowcaseTest, TheShopOrbitsItsRifleAndTheLevelCameraFindsTheNewestAnimal)
 }
 
 TEST_F(ShowcaseTest, TheGarageBuysAVehicleWithCoinsAndShowsIt) {
-    openMenu();
+    ASSERT_TRUE(openMenu());
     ASSERT_TRUE(driver->tapNamed(content::garage::kOpenButton));
     ASSERT_NE(active(content::garage::kPanel), nullptr);
     EXPECT_NE(active("GarageCamera"), nullptr);
@@ -156,7 +150,7 @@ TEST_F(ShowcaseTest, TheGarageBuysAVehicleWithCoinsAndShowsIt) {
 }
 
 TEST_F(ShowcaseTest, ThePickedHunterSurvivesBackAndPickAndDrivesThePickup) {
-    openMenu();
+    ASSERT_TRUE(openMenu());
     ASSERT_TRUE(driver->tapNamed(content::garage::kHunterButton));
     driver->frames(3);
     ASSERT_EQ(eng->activeScene().name(), content::kPickerScene);

@@ -15,8 +15,6 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
-
 class StoryRoadTest : public e2e::HuntFixture {
 protected:
     // A fresh store; returningPlayer() below makes it one of a player who has hunted.
@@ -28,13 +26,8 @@ protected:
         prefs->setInt(game::SavedKeys::Privacy, 1);
         prefs->setInt(game::SavedKeys::LevelUnlock, unlocked);
     }
-    GameObject* any(std::string_view name) {
-        for (GameObject* o : eng->activeScene().allObjects())
-            if (o->name() == name) return o;
-        return nullptr;
-    }
     std::string text(std::string_view name) {
-        GameObject* o = any(name);
+        GameObject* o = named(name);
         auto* l = o ? o->getComponent<Label>() : nullptr;
         return l ? l->text() : "<none>";
     }
@@ -53,8 +46,7 @@ protected:
 
 TEST_F(StoryRoadTest, LevelOneFromTheMenuPreviewsThenBriefsThenHunts) {
     returningPlayer(1);
-    ASSERT_TRUE(eng->loadScene("mainMenu", true));
-    driver->frames(2);
+    ASSERT_TRUE(openMenu(2));
     ASSERT_TRUE(driver->tapNamed("Play"));
     // The level selection types the newest level's description.
     EXPECT_EQ(text("DescriptionText"), "D");
@@ -69,7 +61,7 @@ TEST_F(StoryRoadTest, LevelOneFromTheMenuPreviewsThenBriefsThenHunts) {
     ASSERT_EQ(gm.CurrentLevelNumber, 1);
 
     // The preview: its environment shows, the level's animals and the briefing wait.
-    Transform* deerAt = any("Levels")->transform().find("Level1")->child(0);
+    Transform* deerAt = named("Levels")->transform().find("Level1")->child(0);
     ASSERT_NE(deerAt, nullptr);
     GameObject* deer = &deerAt->gameObject();
     EXPECT_NE(active("PreviewEnv1"), nullptr);
@@ -145,7 +137,7 @@ TEST_F(StoryRoadTest, TheKillCameraOpensWithAFlash) {
     openHunt("DemoScene", 2);
     ASSERT_TRUE(driver->enterHunt());
     driver->setZoom(3.5f);
-    Transform* group = any("Levels")->transform().find("Level2");
+    Transform* group = named("Levels")->transform().find("Level2");
     for (int i = 0; i < 2; ++i) {
         Ref<GameObject> raptor(group->child(i)->gameObject());
         auto heart = [raptor]() -> std::optional<Vec3> {
@@ -180,7 +172,7 @@ TEST_F(StoryRoadTest, TheTutorialFromAFreshStoreLeadsThroughThreeTapsToTheFirstK
     driver->tapScreen();                  // skips the flight; the tutorial needs no briefing
     driver->frames(3);
     ASSERT_NE(active("PlayScreen"), nullptr);
-    auto* tutorial = any("Tutorial")->getComponent<game::TUTORIALCONTROLLER>();
+    auto* tutorial = named("Tutorial")->getComponent<game::TUTORIALCONTROLLER>();
     ASSERT_NE(tutorial, nullptr);
     for (const char* hidden : {"FireButton", "PauseButton", "TimeText", "Gold"}) EXPECT_EQ(active(hidden), nullptr) << hidden;
     EXPECT_NE(active("ZoomSlider"), nullptr);
@@ -216,7 +208,7 @@ TEST_F(StoryRoadTest, TheTutorialFromAFreshStoreLeadsThroughThreeTapsToTheFirstK
 TEST_F(StoryRoadTest, LevelEightShowsPreviewThreeThenPlayGroupThree) {
     returningPlayer(8);
     openHunt("DemoScene", 8);
-    GameObject* group = &any("Levels")->transform().find("Level8")->gameObject();
+    GameObject* group = &named("Levels")->transform().find("Level8")->gameObject();
     ASSERT_NE(group, nullptr);
     EXPECT_NE(active("PreviewEnv8"), nullptr); // the series' preview 3
     EXPECT_EQ(active("PreviewEnv7"), nullptr);
@@ -261,8 +253,7 @@ TEST_F(StoryRoadTest, TheSnowsPlainCountdownReadsMinutesAndSecondsAndFailsTheLev
 
 TEST_F(StoryRoadTest, HowToHuntStepsOnItsTimerAndKeysAndEscapeQuits) {
     returningPlayer(3);
-    ASSERT_TRUE(eng->loadScene("mainMenu", true));
-    driver->frames(2);
+    ASSERT_TRUE(openMenu(2));
     ASSERT_TRUE(driver->tapNamed("HowToHunt"));
     GameObject* panelObject = active("HowToHuntPanel");
     ASSERT_NE(panelObject, nullptr);
