@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/TestFolder.h"
 #include "content/ContentFolder.h"
 #include "content/LevelTable.h"
 #include "engine/core/Files.h"
@@ -19,15 +20,15 @@ namespace fs = std::filesystem;
 
 class ContentFolderTest : public ::testing::Test {
 protected:
-    ContentFolderTest() : root(fs::temp_directory_path() / ("ws-content-" + std::to_string(::getpid()))) {
-        fs::remove_all(root);
+    ContentFolderTest() : root(testing_support::testFolder("ws-content")) {
+        testing_support::removeTestFolder(root);
         for (const char* folder : {"given", "env", "prefix/bin/data", "prefix/share/wildscope", "configured", "build/app",
                                    "source", "empty"})
             fs::create_directories(root / folder);
         for (const char* folder : {"given", "env", "prefix/bin/data", "prefix/share/wildscope", "configured", "source"})
             std::ofstream(root / folder / "levels.toml") << "# levels\n";
     }
-    ~ContentFolderTest() override { fs::remove_all(root); }
+    ~ContentFolderTest() override { testing_support::removeTestFolder(root); }
 
     ContentFolderSearch search() const {
         return {.environment = std::string(), .executable = root / "prefix/bin/wildscope", .buildTree = root / "build",

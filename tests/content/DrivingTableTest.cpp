@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "support/TestFolder.h"
 #include "content/DrivingTable.h"
 #include "content/LevelTable.h"
 #include "content/Scenes.h"
@@ -83,8 +84,8 @@ TEST(DrivingSceneTest, HuntScenesBuildCleanWithAVehicleInTheGarage) {
     auto prefs = engine::makeMemoryPrefStore();
     prefs->setInt(game::SavedKeys::carOwned(1), 1);
     prefs->setInt(game::SavedKeys::SelectedCar, 1);
-    const auto folder = std::filesystem::temp_directory_path() / ("ws-drive-scenes-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const testing_support::ScopedTestFolder own("ws-drive-scenes");
+    const std::filesystem::path& folder = own.path();
     {
         engine::Engine e(engine::EngineDesc{.dataFolder = folder, .prefs = prefs.get()});
         ASSERT_TRUE(content::registerGame(e));
@@ -96,7 +97,6 @@ TEST(DrivingSceneTest, HuntScenesBuildCleanWithAVehicleInTheGarage) {
             e.run(3, 1.0f / 60);
         }
     }
-    std::filesystem::remove_all(folder);
     game::resetProcess();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "support/TestFolder.h"
 #include "content/LevelCatalogueFile.h"
 #include "content/LevelTable.h"
 #include "content/Scenes.h"
@@ -147,7 +148,8 @@ TEST(LevelCatalogue, SeriesMustStartTheEnvironmentAndIncrease) {
 
 TEST(LevelCatalogue, ABadCatalogueRegistersNoGameAndKeepsTheInstalledOne) {
     testing_support::installShippedCatalogue();
-    const auto folder = std::filesystem::temp_directory_path() / ("ws-catalogue-" + std::to_string(::getpid()));
+    const testing_support::ScopedTestFolder own("ws-catalogue");
+    const std::filesystem::path& folder = own.path();
     std::filesystem::create_directories(folder / "data");
     std::filesystem::copy(dataFolder(), folder / "data", std::filesystem::copy_options::overwrite_existing);
     std::ofstream(folder / "data" / kCatalogueFile) << "tutorial = \"forest\"\n";
@@ -161,7 +163,6 @@ TEST(LevelCatalogue, ABadCatalogueRegistersNoGameAndKeepsTheInstalledOne) {
         EXPECT_TRUE(log.contains("catalogue.toml: no [[environment]] entries"));
     }
     setDataFolder({});
-    std::filesystem::remove_all(folder);
     EXPECT_EQ(game::LevelCatalogue::current().sceneOf(21), "DemoScene 1");
 }
 

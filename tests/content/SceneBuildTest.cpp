@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/TestFolder.h"
 #include "content/LevelTable.h"
 #include "content/Scenes.h"
 #include "content/art/Sprites.h"
@@ -25,14 +26,15 @@ class SceneBuildTest : public ::testing::Test {
 protected:
     void SetUp() override {
         game::resetProcess();
-        folder = std::filesystem::temp_directory_path() / ("ws-scenes-" + std::to_string(::getpid()));
+        folder = testing_support::testFolder("ws-scenes");
+        testing_support::removeTestFolder(folder);
         std::filesystem::create_directories(folder);
         engine = std::make_unique<engine::Engine>(engine::EngineDesc{.dataFolder = folder, .prefs = prefs.get()});
         ASSERT_TRUE(content::registerGame(*engine));
     }
     void TearDown() override {
         engine.reset();
-        std::filesystem::remove_all(folder);
+        testing_support::removeTestFolder(folder);
         game::resetProcess();
     }
     std::filesystem::path folder;

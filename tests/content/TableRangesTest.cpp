@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "support/TestFolder.h"
 #include "content/ContentFolder.h"
 #include "content/HuntLayout.h"
 #include "content/LevelCatalogueFile.h"
@@ -145,7 +146,8 @@ TEST(TableRanges, InputsThatTripTheTomlParserAreRefusedWithTheFileName) {
 }
 
 TEST(TableRanges, AFolderWhereATableShouldBeCannotBeRead) {
-    const fs::path folder = fs::temp_directory_path() / ("ws-table-folder-" + std::to_string(::getpid()));
+    const testing_support::ScopedTestFolder own("ws-table-folder");
+    const fs::path& folder = own.path();
     fs::create_directories(folder / "levels.toml");
     fs::create_directories(folder / "rifles.toml");
     fs::create_directories(folder / "forest.toml");
@@ -164,7 +166,6 @@ TEST(TableRanges, AFolderWhereATableShouldBeCannotBeRead) {
     const ContentFolderFound found = findContentFolder({.commandLine = folder});
     EXPECT_FALSE(found);
     EXPECT_NE(found.error.find(folder.string()), std::string::npos) << found.error;
-    fs::remove_all(folder);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestFolder.h"
 #include "app/Options.h"
 #include "tools/sim/Options.h"
 
@@ -111,11 +112,11 @@ std::pair<int, std::string> run(const std::string& command) {
 
 class Binaries : public ::testing::Test {
 protected:
-    Binaries() : data(fs::temp_directory_path() / ("ws-cli-" + std::to_string(::getpid()))) {
-        fs::remove_all(data);
+    Binaries() : data(testing_support::testFolder("ws-cli")) {
+        testing_support::removeTestFolder(data);
         fs::copy(WS_CONTENT_DATA, data, fs::copy_options::recursive);
     }
-    ~Binaries() override { fs::remove_all(data); }
+    ~Binaries() override { testing_support::removeTestFolder(data); }
     // A levels.toml whose level 3 has no time: the hunt scene of the forest cannot be built.
     void breakTheLevelTable() {
         std::ifstream in(data / "levels.toml");

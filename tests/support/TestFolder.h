@@ -26,4 +26,22 @@ inline void removeTestFolder(const std::filesystem::path& folder) {
     std::filesystem::remove_all(folder, ec);
 }
 
+// A test's own folder (testFolder), made empty at once and removed with everything in it when the
+// object goes, also when the test stops early on a failed assertion.
+class ScopedTestFolder {
+public:
+    explicit ScopedTestFolder(const std::string& prefix) : m_path(testFolder(prefix)) {
+        removeTestFolder(m_path);
+        std::filesystem::create_directories(m_path);
+    }
+    ~ScopedTestFolder() { removeTestFolder(m_path); }
+    ScopedTestFolder(const ScopedTestFolder&) = delete;
+    ScopedTestFolder& operator=(const ScopedTestFolder&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
 } // namespace testing_support

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/TestFolder.h"
 #include "engine/core/Files.h"
 
 namespace {
@@ -14,12 +15,13 @@ namespace fs = std::filesystem;
 class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("ws-files-" + std::to_string(::getpid()));
+        folder = testing_support::testFolder("ws-files");
+        testing_support::removeTestFolder(folder);
         fs::create_directories(folder);
     }
     void TearDown() override {
         setFileReader({});
-        fs::remove_all(folder);
+        testing_support::removeTestFolder(folder);
     }
     fs::path write(const char* name, const std::string& bytes) {
         std::ofstream(folder / name, std::ios::binary) << bytes;

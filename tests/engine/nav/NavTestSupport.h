@@ -14,6 +14,7 @@
 #include "engine/nav/Navigation.h"
 #include "NavTestGround.h"
 #include "support/LogCapture.h"
+#include "support/TestFolder.h"
 
 namespace nav_test {
 
@@ -22,10 +23,8 @@ using namespace engine;
 constexpr float kFrame = 1.0f / 60.0f;
 
 inline std::filesystem::path makeTempFolder() {
-    static std::atomic<int> counter{0};
-    auto folder = std::filesystem::temp_directory_path() /
-                  ("ws-nav-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(folder);
+    auto folder = testing_support::testFolder("ws-nav-test");
+    testing_support::removeTestFolder(folder);
     std::filesystem::create_directories(folder);
     return folder;
 }
@@ -37,8 +36,7 @@ protected:
     NavFixture() : folder(makeTempFolder()) { engine = std::make_unique<Engine>(EngineDesc{.dataFolder = folder}); }
     ~NavFixture() override {
         engine.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
+        testing_support::removeTestFolder(folder);
     }
 
     Scene& scene() { return engine->activeScene(); }

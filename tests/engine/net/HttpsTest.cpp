@@ -11,7 +11,7 @@
 
 #include "engine/net/Web.h"
 #include "net/NetTestServer.h"
-#include "services/TempFolder.h"
+#include "support/TestFolder.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ private:
 };
 
 struct HttpsTest : ::testing::Test {
-    services_test::TempFolder temp;
+    testing_support::ScopedTestFolder temp{"ws-net"};
     std::filesystem::path cert = temp.path() / "cert.pem", key = temp.path() / "key.pem";
     bool made = makeCertificate(cert, key);
     engine::Engine engine;

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "engine/net/IconCache.h"
-#include "services/TempFolder.h"
+#include "support/TestFolder.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -81,7 +81,7 @@ TEST(DecodePng, CorruptDataIsRefused) {
 }
 
 TEST(IconCache, StoresCheckedBytesUnderTheKeyWithoutLeftovers) {
-    services_test::TempFolder temp;
+    testing_support::ScopedTestFolder temp{"ws-net"};
     engine::IconCache cache(temp.path() / "data");
     const auto bytes = smallPng();
     EXPECT_FALSE(cache.contains("com.maker.fishing"));
@@ -101,7 +101,7 @@ TEST(IconCache, StoresCheckedBytesUnderTheKeyWithoutLeftovers) {
 }
 
 TEST(IconCache, CorruptPictureWritesNothing) {
-    services_test::TempFolder temp;
+    testing_support::ScopedTestFolder temp{"ws-net"};
     testing_support::LogCapture log;
     engine::IconCache cache(temp.path());
     const std::vector<uint8_t> html = {'<', 'h', 't', 'm', 'l', '>', 's', 'i', 't', 'e'};
@@ -111,7 +111,7 @@ TEST(IconCache, CorruptPictureWritesNothing) {
 }
 
 TEST(IconCache, HostileNamesLeaveTheFolderUntouched) {
-    services_test::TempFolder temp;
+    testing_support::ScopedTestFolder temp{"ws-net"};
     testing_support::LogCapture log;
     const auto data = temp.path() / "a" / "b" / "data";
     std::filesystem::create_directories(data);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/TestFolder.h"
 #include "engine/core/Files.h"
 #include "engine/platform/Storage.h"
 #include "engine/prefs/PrefStore.h"
@@ -18,8 +19,8 @@ TEST(Storage, TheDesktopKeepsThePlayersDataWhereXdgSays) {
 }
 
 TEST(Storage, SdlStreamsReadTheTablesAndRefuseWhatTheFileSystemRefuses) {
-    const fs::path folder = fs::temp_directory_path() / ("ws-storage-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const testing_support::ScopedTestFolder own("ws-storage");
+    const fs::path& folder = own.path();
     std::ofstream(folder / "levels.toml", std::ios::binary) << std::string(3000, 'x');
     installSdlFileReader();
 
@@ -37,7 +38,6 @@ TEST(Storage, SdlStreamsReadTheTablesAndRefuseWhatTheFileSystemRefuses) {
         EXPECT_NE(read.error.find("cannot be read"), std::string::npos) << read.error;
     }
     setFileReader({});
-    fs::remove_all(folder);
 }
 
 } // namespace

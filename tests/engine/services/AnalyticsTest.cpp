@@ -4,12 +4,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "TempFolder.h"
+#include "support/TestFolder.h"
 #include "engine/services/Analytics.h"
 #include "support/LogCapture.h"
 
 using namespace engine;
-using services_test::TempFolder;
 using testing_support::LogCapture;
 
 namespace {
@@ -26,7 +25,7 @@ FileAnalyticsDesc descIn(std::filesystem::path folder) {
 }
 
 TEST(FileAnalytics, AppendsOneLinePerEventAndMakesTheFolder) {
-    TempFolder temp;
+    testing_support::ScopedTestFolder temp{"ws-services"};
     const auto folder = temp.path() / "data" / "wildscope";
     FileAnalytics analytics(descIn(folder));
     analytics.levelEvent("Start_L_", "12");
@@ -42,7 +41,7 @@ TEST(FileAnalytics, AppendsOneLinePerEventAndMakesTheFolder) {
 }
 
 TEST(FileAnalytics, TheDefaultTimestampIsUtcTime) {
-    TempFolder temp;
+    testing_support::ScopedTestFolder temp{"ws-services"};
     FileAnalytics analytics({.folder = temp.path()});
     analytics.levelEvent("Mode", "_Selected_1");
     const std::string line = readAll(temp.path() / "analytics.log");
@@ -62,7 +61,7 @@ TEST(FileAnalytics, TextsThatWouldBreakTheLineAreEscaped) {
 }
 
 TEST(FileAnalytics, AnUnwritableFolderLogsOnceAndTheGameGoesOn) {
-    TempFolder temp;
+    testing_support::ScopedTestFolder temp{"ws-services"};
     // A folder that cannot be made: its parent is a plain file (this holds even for root).
     std::ofstream(temp.path() / "blocker") << "x";
     const auto folder = temp.path() / "blocker" / "wildscope";
@@ -80,7 +79,7 @@ TEST(FileAnalytics, AnUnwritableFolderLogsOnceAndTheGameGoesOn) {
 }
 
 TEST(FileAnalytics, AFileThatCannotBeOpenedIsReportedAgainAfterARecovery) {
-    TempFolder temp;
+    testing_support::ScopedTestFolder temp{"ws-services"};
     // The log file's place is taken by a folder: opening it for appending fails.
     std::filesystem::create_directories(temp.path() / "analytics.log");
     FileAnalytics analytics(descIn(temp.path()));

@@ -6,13 +6,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "TempFolder.h"
+#include "support/TestFolder.h"
 #include "engine/services/RecordingServices.h"
 #include "engine/services/WebAddress.h"
 #include "support/LogCapture.h"
 
 using namespace engine;
-using services_test::TempFolder;
 using testing_support::LogCapture;
 
 namespace {
@@ -93,7 +92,7 @@ std::filesystem::path writeHelper(const std::filesystem::path& folder) {
 }
 
 TEST(DesktopWebOpener, HandsTheAddressOverAsOneArgumentWithoutAShell) {
-    TempFolder temp;
+    testing_support::ScopedTestFolder temp{"ws-services"};
     DesktopWebOpener opener({.program = writeHelper(temp.path()).string()});
     // Were this passed through a shell, it would make a file named "pwned" in the current folder
     // of the helper and split into several arguments.
@@ -108,7 +107,7 @@ TEST(DesktopWebOpener, HandsTheAddressOverAsOneArgumentWithoutAShell) {
 }
 
 TEST(DesktopWebOpener, RefusedAddressesNeverStartTheHelper) {
-    TempFolder temp;
+    testing_support::ScopedTestFolder temp{"ws-services"};
     DesktopWebOpener opener({.program = writeHelper(temp.path()).string()});
     LogCapture log;
     EXPECT_FALSE(opener.open("file:///etc/shadow"));

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/TestFolder.h"
 #include "engine/core/Engine.h"
 #include "engine/net/IconCache.h"
 #include "engine/net/Web.h"
@@ -58,10 +59,8 @@ struct NetFixture : ::testing::Test {
 
     void SetUp() override {
         game::resetProcess();
-        root = std::filesystem::temp_directory_path() /
-               ("ws-ads-net-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root);
+        root = testing_support::testFolder("ws-ads-net");
+        testing_support::removeTestFolder(root);
         data = root / "inner" / "data";
         std::filesystem::create_directories(data);
         engine = std::make_unique<Engine>(EngineDesc{.dataFolder = data, .prefs = prefs.get()});
@@ -87,7 +86,7 @@ struct NetFixture : ::testing::Test {
     void TearDown() override {
         server.stop();
         engine.reset();
-        std::filesystem::remove_all(root);
+        testing_support::removeTestFolder(root);
         game::resetProcess();
     }
     WebClient& web() { return engine->subsystem<WebClient>(); }
