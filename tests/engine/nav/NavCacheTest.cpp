@@ -87,6 +87,20 @@ protected:
         }
         return why.empty() ? "?" : why;
     }
+    // A change to a good cache file, signed again afterwards as the game signs its caches.
+    struct Tamper {
+        const char* name;
+        std::function<void(std::vector<unsigned char>&)> change;
+    };
+    void expectEachRefused(const std::vector<Tamper>& tampers) {
+        for (const Tamper& t : tampers) {
+            SCOPED_TRACE(t.name);
+            std::vector<unsigned char> bytes = good;
+            t.change(bytes);
+            resign(bytes);
+            EXPECT_NE(refusal(bytes), "");
+        }
+    }
 
     NavBuildInput input;
     fs::path file;
@@ -106,11 +120,7 @@ TEST_F(NavCacheFileTest, EverySingleBitFlipOfTheHeaderIsRefused) {
 }
 
 TEST_F(NavCacheFileTest, HeadersThatDoNotFitTheSceneAreRefusedEvenWithAMatchingChecksum) {
-    struct Case {
-        const char* name;
-        std::function<void(std::vector<unsigned char>&)> change;
-    };
-    const Case cases[] = {
+    const std::vector<Tamper> tampers = {
         {"a billion tiles", [](auto& b) { poke<int32_t>(b, kMaxTilesOffset, 1 << 30); }},
         {"more tiles than the ground holds", [](auto& b) { poke<int32_t>(b, kMaxTilesOffset, 1 << 12); }},
         {"tile limit not a power of two", [](auto& b) { poke<int32_t>(b, kMaxTilesOffset, 3); }},
@@ -125,24 +135,14 @@ TEST_F(NavCacheFileTest, HeadersThatDoNotFitTheSceneAreRefusedEvenWithAMatchingC
     std::vector<unsigned char> resigned = good;
     resign(resigned);
     ASSERT_EQ(refusal(resigned), "") << "the fixture signs as the game does";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<unsigned char> bytes = good;
-        c.change(bytes);
-        resign(bytes);
-        EXPECT_NE(refusal(bytes), "");
-    }
+    expectEachRefused(tampers);
 }
 
 TEST_F(NavCacheFileTest, TilesWithIndicesOutOfRangeAreRefusedBeforeDetourSeesThem) {
     const size_t polygon = firstPolygon(good);
     const size_t detail = firstDetail(good);
     const auto header = peek<dtMeshHeader>(good, kFirstTile);
-    struct Case {
-        const char* name;
-        std::function<void(std::vector<unsigned char>&)> change;
-    };
-    const Case cases[] = {
+    const std::vector<Tamper> tampers = {
         {"polygon vertex out of range",
          [&](auto& b) { poke<unsigned short>(b, polygon + offsetof(dtPoly, verts), 0xfff0); }},
         {"polygon vertex just past the end",
@@ -162,13 +162,7 @@ TEST_F(NavCacheFileTest, TilesWithIndicesOutOfRangeAreRefusedBeforeDetourSeesThe
         {"no room for links", [&](auto& b) { poke<int>(b, kFirstTile + offsetof(dtMeshHeader, maxLinkCount), 0); }},
         {"vertex not a number", [&](auto& b) { poke<float>(b, kFirstTile + align4(sizeof(dtMeshHeader)), std::nanf("")); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<unsigned char> bytes = good;
-        c.change(bytes);
-        resign(bytes);
-        EXPECT_NE(refusal(bytes), "");
-    }
+    expectEachRefused(tampers);
 }
 
 // Detour runs out of memory for its tile array: its destructor must still have something to free.

@@ -5,6 +5,7 @@
 // a test can read back).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,23 @@ namespace animals_test {
 using namespace engine;
 
 constexpr float kFrame = 0.02f; // one fixed step per frame
+
+// The rifle's shot-zone flags, each with the kill counter it raises.
+struct ShotZone {
+    const char* what;
+    bool& flag;
+    int game::GameManager::*counter;
+};
+inline std::array<ShotZone, 5> shotZones() {
+    using game::PlayerShooting;
+    return {{
+        {"head", PlayerShooting::HeadSHOT, &game::GameManager::TotalDeerToKillByHeadShot},
+        {"body", PlayerShooting::bodyShot, &game::GameManager::DeerDied},
+        {"heart", PlayerShooting::heartShot, &game::GameManager::HeartShotDied},
+        {"lungs", PlayerShooting::lungShot, &game::GameManager::LungShotDied},
+        {"brain", PlayerShooting::brainShot, &game::GameManager::BrainShotDied},
+    }};
+}
 
 // A flat square of walkable ground, `half` metres each way from the origin, at height 0.
 class FlatGround final : public Component, public NavGeometrySource {

@@ -54,20 +54,8 @@ protected:
 };
 
 TEST_F(DeathCallTest, EachShotFlagRaisesItsOwnKillCounterAndIsCleared) {
-    struct Case {
-        const char* what;
-        bool& flag;
-        int game::GameManager::*counter;
-    };
-    const Case cases[] = {
-        {"head", PlayerShooting::HeadSHOT, &game::GameManager::TotalDeerToKillByHeadShot},
-        {"body", PlayerShooting::bodyShot, &game::GameManager::DeerDied},
-        {"heart", PlayerShooting::heartShot, &game::GameManager::HeartShotDied},
-        {"lungs", PlayerShooting::lungShot, &game::GameManager::LungShotDied},
-        {"brain", PlayerShooting::brainShot, &game::GameManager::BrainShotDied},
-    };
     float x = 0;
-    for (const Case& c : cases) {
+    for (const ShotZone& c : shotZones()) {
         SCOPED_TRACE(c.what);
         game::resetProcess();
         gm().TotalDeerToKill = 4;

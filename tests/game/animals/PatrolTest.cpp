@@ -112,20 +112,8 @@ TEST_F(PatrolTest, StartClearsTheAlertAndIsFireddStartsAlerted) {
 }
 
 TEST_F(PatrolTest, DeerDeathCountsTheShotZoneAndSwitchesTheCollidersOff) {
-    struct Case {
-        const char* what;
-        bool& flag;
-        int game::GameManager::*counter;
-    };
-    const Case cases[] = {
-        {"head", PlayerShooting::HeadSHOT, &game::GameManager::TotalDeerToKillByHeadShot},
-        {"body", PlayerShooting::bodyShot, &game::GameManager::DeerDied},
-        {"heart", PlayerShooting::heartShot, &game::GameManager::HeartShotDied},
-        {"lungs", PlayerShooting::lungShot, &game::GameManager::LungShotDied},
-        {"brain", PlayerShooting::brainShot, &game::GameManager::BrainShotDied},
-    };
     float x = -20;
-    for (const Case& c : cases) {
+    for (const ShotZone& c : shotZones()) {
         SCOPED_TRACE(c.what);
         game::resetProcess();
         gm().TotalDeerToKill = 5;

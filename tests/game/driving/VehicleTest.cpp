@@ -63,6 +63,13 @@ protected:
         return p;
     }
     void hold(Key key, bool down) { input().pushKey(key, down); }
+    // A key pressed for one frame and let go for one.
+    void press(Key key) {
+        hold(key, true);
+        frames(1);
+        hold(key, false);
+        frames(1);
+    }
 };
 
 TEST_F(VehicleTest, SetUpReadsTheLightTintCentreOfMassAndHidesTheOtherViews) {
@@ -248,10 +255,7 @@ TEST_F(VehicleTest, ViewsCycleWithTheKeyTheHeldButtonAndTheTap) {
     Pickup p = pickup(3);
     p.body->setKinematic(true);
     frames(1);
-    hold(Key::C, true);
-    frames(1);
-    hold(Key::C, false);
-    frames(1);
+    press(Key::C);
     EXPECT_EQ(p.vehicle->i, 1);
     EXPECT_FALSE(p.vehicle->cams[0]->activeSelf());
     EXPECT_TRUE(p.vehicle->cams[1]->activeSelf());
@@ -277,15 +281,9 @@ TEST_F(VehicleTest, ViewsCycleWithThePlayersOwnViewKey) {
     Pickup p = pickup(3);
     p.body->setKinematic(true);
     frames(1);
-    hold(Key::C, true);
-    frames(1);
-    hold(Key::C, false);
-    frames(1);
+    press(Key::C);
     EXPECT_EQ(p.vehicle->i, 0);
-    hold(Key::V, true);
-    frames(1);
-    hold(Key::V, false);
-    frames(1);
+    press(Key::V);
     EXPECT_EQ(p.vehicle->i, 1);
 }
 
