@@ -217,9 +217,11 @@ void buildTrophy(Scene& scene, Transform* parent) {
     GameObject& stand = scene.createObject("Trophy", parent);
     stand.transform().setPosition({9, 0.5f, 10});
     auto& trophy = stand.addComponent<game::ondino>();
-    // Dinos[level - 1]: the dinosaur of each hunt, raptors early on, then the great predator, then the horned one.
-    for (int level = 1; level <= 60; ++level) {
-        const int inSeries = (level - 1) % 20;
+    // Dinos[level - 1]: the dinosaur of each hunt, by its place in its hunting ground: raptors early
+    // on, then the great predator, then the horned one.
+    const game::LevelCatalogue& catalogue = game::LevelCatalogue::current();
+    for (int level = 1; level <= catalogue.lastLevel(); ++level) {
+        const int inSeries = level - catalogue.firstLevel(catalogue.environmentOf(level));
         const art::Species species = inSeries < 4 ? art::Species::Raptor : inSeries < 10 ? art::Species::Rex
                                      : inSeries < 15 ? art::Species::Triceratops : art::Species::Bison;
         GameObject& holder = scene.createObject("Trophy" + std::to_string(level), &stand.transform());

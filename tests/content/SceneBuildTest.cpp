@@ -117,7 +117,7 @@ TEST_F(SceneBuildTest, ABadLevelTableStopsTheHuntBuildAndNamesFileLevelAndField)
 }
 
 // The lodge's hunt board starts hunts 1 to 3; each goes to the scene the level catalogue gives
-// that level, whatever the scene is called.
+// that level, whatever the scene is called. Its trophies are the catalogue's hunts.
 TEST_F(SceneBuildTest, TheLodgeBoardLoadsTheSceneTheCatalogueGivesEachOfItsHunts) {
     const game::LevelCatalogue shipped = game::LevelCatalogue::current();
     auto ground = [](std::string scene, int level) {
@@ -135,6 +135,10 @@ TEST_F(SceneBuildTest, TheLodgeBoardLoadsTheSceneTheCatalogueGivesEachOfItsHunts
     EXPECT_EQ(loader->GamePlaySceneName1, "Marsh");
     EXPECT_EQ(loader->GamePlaySceneName2, "Ridge");
     EXPECT_EQ(loader->GamePlaySceneName3, "Dunes");
+    // The trophy stand holds one trophy for each hunt the catalogue knows.
+    int trophies = 0;
+    for (engine::GameObject* o : engine->activeScene().allObjects()) trophies += o->name().starts_with("Trophy") && o->name() != "Trophy";
+    EXPECT_EQ(trophies, 3);
 }
 
 } // namespace
