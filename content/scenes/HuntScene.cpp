@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "content/scenes/AdPlacements.h"
+#include "content/scenes/HuntAnimalClips.h"
 #include "content/HuntLayout.h"
 #include "content/LevelTable.h"
 #include "content/scenes/HuntHud.h"
@@ -334,11 +335,11 @@ void buildControllers(Scene& scene, BuildState& s);
 
 // ---- 5. animals ----------------------------------------------------------------------------------
 
-std::shared_ptr<engine::AnimatorController> animalController(AnimalKind kind, art::Species species, const std::string& prefix) {
+std::shared_ptr<engine::AnimatorController> makeAnimalController(AnimalKind kind, art::Species species, const std::string& prefix) {
     auto c = engine::AnimatorController::create(std::string(animalKindName(kind)));
     for (const char* t : {"Idle", "Walk", "Run", "Dead", "Attack"}) c->addTrigger(t);
-    for (const char* state : {"Idle", "Walk", "Run", "Attack"}) c->addState({.name = state, .clip = art::animalClip(species, state, prefix)});
-    c->addState({.name = "Dead", .clip = art::animalClip(species, "Death", prefix)});
+    for (const char* state : {"Idle", "Walk", "Run", "Attack"}) c->addState({.name = state, .clip = sharedAnimalClip(species, state, prefix)});
+    c->addState({.name = "Dead", .clip = sharedAnimalClip(species, "Death", prefix)});
     c->setDefaultState(kind == AnimalKind::Herd || kind == AnimalKind::HerdRunner ? "Walk" : "Idle");
     // The living states switch among themselves; death is final: nothing leaves it (a trigger left
     // over from before the death must not pull the animal back up).
@@ -349,6 +350,11 @@ std::shared_ptr<engine::AnimatorController> animalController(AnimalKind kind, ar
     for (const char* from : {"Idle", "Walk", "Run", "Attack"})
         c->addTransition({.from = from, .to = "Dead", .conditions = {{.parameter = "Dead"}}, .duration = 0.15f});
     return c;
+}
+
+std::shared_ptr<const engine::AnimatorController> animalController(AnimalKind kind, art::Species species,
+                                                                   const std::string& prefix) {
+    return sharedAnimalController(kind, species, prefix, [&] { return makeAnimalController(kind, species, prefix); });
 }
 
 GameObject& buildAnimal(Scene& scene, BuildState& s, Transform* group, const LevelLayout& level, const AnimalSpot& spot,
@@ -420,10 +426,10 @@ GameObject& buildAnimal(Scene& scene, BuildState& s, Transform* group, const Lev
     switch (spot.kind) {
     case AnimalKind::Deer: {
         auto& anim = animal.addComponent<engine::Animation>();
-        auto idle = art::animalClip(species, "Idle", prefix);
-        auto eat = art::animalClip(species, "Eat", prefix);
-        auto run = art::animalClip(species, "Run", prefix);
-        auto death = art::animalClip(species, "Death", prefix);
+        auto idle = sharedAnimalClip(species, "Idle", prefix);
+        auto eat = sharedAnimalClip(species, "Eat", prefix);
+        auto run = sharedAnimalClip(species, "Run", prefix);
+        auto death = sharedAnimalClip(species, "Death", prefix);
         for (auto& clip : {idle, eat, run, death}) anim.addClip(clip);
         anim.setPlayAutomatically(false);
         animal.addComponent<game::deathCall>();
