@@ -35,13 +35,17 @@ void Patrol1::update() {
     const GameManager& gm = GameManager::Instance();
     engine::NavMeshAgent* walker = agent.get();
 
-    // 1. Arrival: the route loops.
-    if (walker && !walker->pathPending() && walker->remainingDistance() < kArrivalDistance && !Dead)
+    // 1. Arrival: the route loops. The distance is asked once a frame; after a new destination
+    // it is asked again (a path still pending counts as far).
+    const bool known = walker && !walker->pathPending();
+    float remaining = known ? walker->remainingDistance() : 0;
+    if (known && remaining < kArrivalDistance && !Dead) {
         GotoNextPoint();
+        remaining = walker->pathPending() ? kRhythmDistance : walker->remainingDistance();
+    }
 
     // 2. The walk, pause and run rhythm, only near the destination and while nobody has fired.
-    if (walker && !walker->pathPending() && walker->remainingDistance() < kRhythmDistance && !Dead &&
-        !gm.IsFired && !gm.GAMESTOPED) {
+    if (known && remaining < kRhythmDistance && !Dead && !gm.IsFired && !gm.GAMESTOPED) {
         MoveTime += engine().clock().deltaTime();
         if (MoveTime <= kWalkUntil) {
             trigger("Walk");

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderWorld.h"
 #include "game/util/Scene.h"
 
 namespace game {
@@ -32,17 +33,11 @@ void HunterFigure::lateUpdate() {
 }
 
 void HunterFigure::widenKillShot() {
-    // The kill cameras ride on the animals; spawned animals bring more, so look again now and then.
-    m_refresh -= engine().clock().unscaledDeltaTime();
-    if (m_refresh <= 0) {
-        m_refresh = 1;
-        m_killCams.clear();
-        for (engine::Camera* c : engine().findObjectsOfType<engine::Camera>(true))
-            if (c->gameObject().name() == "KillCam") m_killCams.emplace_back(*c);
-    }
+    // The kill cameras ride on the animals, one each, all off but the one showing a kill: ask the
+    // cameras that draw (a few) rather than every animal's.
     engine::Camera* shot = nullptr;
-    for (const engine::Ref<engine::Camera>& c : m_killCams)
-        if (c && c->isActiveAndEnabled()) shot = c.get();
+    for (engine::Camera* c : engine().subsystem<engine::RenderWorld>().camerasByDepth())
+        if (c->gameObject().name() == "KillCam") shot = c;
     if (!shot) {
         m_shot.reset();
         return;

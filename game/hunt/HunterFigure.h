@@ -5,8 +5,8 @@
 //
 // Kill shots: once a kill camera (an object named "KillCam", on an animal) has been on for
 // `kCloseShot` seconds of game time on the fallen animal, it pulls back once to a wide shot over
-// the hunter's shoulder, with both in the picture. The kill cameras are looked up again every
-// second of real time, so spawned animals' cameras are found too.
+// the hunter's shoulder, with both in the picture. The kill camera is found among the cameras
+// that draw, so spawned animals' cameras are found too.
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -34,8 +34,6 @@ protected:
 private:
     void widenKillShot();
 
-    std::vector<engine::Ref<engine::Camera>> m_killCams;
-    float m_refresh = 0; // real seconds until the kill cameras are looked up again
     engine::Ref<engine::Camera> m_shot;
     float m_since = 0;
     bool m_widened = false;
