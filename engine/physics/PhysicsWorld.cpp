@@ -108,6 +108,7 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
+constexpr float kBroadphaseLookAhead = 0.1f; // of a box's half size
 } // namespace
 
 WorldImpl::WorldImpl(Engine& engine) : m_engine(engine) {
@@ -116,6 +117,11 @@ WorldImpl::WorldImpl(Engine& engine) : m_engine(engine) {
     m_dispatcher = std::make_unique<btCollisionDispatcher>(m_configuration.get());
     m_dispatcher->setNearCallback(&nearCallback);
     m_broadphase = std::make_unique<btDbvtBroadphase>();
+    // A moving box is put back into the broadphase tree only when it leaves its stored box, which
+    // reaches ahead along the move by a share of its size: walkers are re-inserted every few
+    // steps instead of every step. Only what is tested exactly comes out of the tree, so pairs,
+    // triggers and rays are the same.
+    m_broadphase->m_prediction = kBroadphaseLookAhead;
     m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     m_world = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(),
                                                         m_configuration.get());
