@@ -34,12 +34,19 @@
 // only; its time, fades, transitions and events still advance every frame, and a frame that
 // starts a state or ends a Once clip writes its pose as always. The parts are always where the
 // pose was last written, so what is drawn and what a shot hits agree.
+// A player off screen (outside every camera's view by more than DetailSettings::offScreenMargin)
+// writes no pose at all, and writes the pose of its latest frame the moment that matters: on the
+// first frame it is on screen again, before a ray passes within that margin of it
+// (DetailLevels::catchUp, which physics calls), and before anything that would lose that pose (a
+// clip added or removed, a new controller, disabling). So a shot at an animal behind the camera
+// meets its real pose.
 //
 // Errors: unknown clip, state, trigger and parameter names are logged once per component and
 // name, and the call does nothing else. Game-thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +59,8 @@ namespace engine {
 
 namespace anim_detail {
 class PoseMixer;
-}
+struct ClipSample;
+} // namespace anim_detail
 
 // ---------------------------------------------------------------------------------------------
 // Clips
@@ -180,12 +188,17 @@ public:
 protected:
     AnimatedComponent();
     void awake() override; // joins the AnimationSystem
+    void onDisable() override; // a pose held off screen is written first
 
     // Advances by `seconds` of game time and writes the pose. Called in the Animate phase while the
     // component is active and enabled.
     virtual void animate(float seconds) = 0;
 
     anim_detail::PoseMixer& mixer() { return *m_mixer; }
+    // Writes the mix of `samples` (the mixer's scratch, as a player fills it each frame) to the parts.
+    void applyPose(std::span<const anim_detail::ClipSample> samples);
+    // Writes the pose an off-screen frame held back, if any (see Detail above).
+    void catchUpPose();
     // False on the frames a far player keeps its last pose (see Detail above): only the writing
     // of the pose may be skipped then.
     bool poseDue() const { return m_poseDue; }
@@ -207,6 +220,8 @@ private:
     std::vector<std::string> m_pendingEvents{};
     bool m_attached = false;
     bool m_poseDue = true;
+    bool m_poseWritten = false;   // by the latest animate()
+    bool m_heldOffScreen = false; // the latest animate()'s pose waits in the mixer's scratch
     uint8_t m_poseCountdown = 0; // frames left before the next pose is written
     uint8_t m_poseInterval = 1;  // frames between poses, as last chosen
 };
@@ -511,7 +526,8 @@ public:
     // Poses written in the last Animate phase, and players that kept their pose (far away).
     struct Counts {
         int posed = 0;
-        int held = 0;
+        int held = 0;      // far away or off screen
+        int offScreen = 0; // of those held, the ones off screen
     };
     const Counts& lastCounts() const { return m_counts; }
     void onPhase(FramePhase phase, float seconds) override;
@@ -526,9 +542,12 @@ private:
     };
     void join(AnimatedComponent& player);
     void mergeJoined();
+    bool catchUp(Vec3 from, Vec3 to, float reach);
 
     Engine& m_engine;
     Counts m_counts{};
+    std::vector<Ref<AnimatedComponent>> m_offScreen{}; // held off screen by the last pass
+    std::vector<Ref<AnimatedComponent>> m_offScreenNext{};
     std::vector<Entry> m_players{}; // by sequence
     std::vector<Entry> m_joined{};  // woken during a pass; merged after it
     bool m_inPass = false;

@@ -85,6 +85,7 @@ void Animation::addClip(ClipPtr clip, std::string name) {
         logError("{}: addClip without a clip (as '{}') ignored", describe(), name);
         return;
     }
+    catchUpPose(); // while the clip it may replace is still there
     AnimationState* s = find(name);
     if (!s) {
         m_states.push_back(std::make_unique<AnimationState>());
@@ -103,6 +104,7 @@ void Animation::removeClip(std::string_view name) {
         findOrReport(name, "removeClip");
         return;
     }
+    catchUpPose();
     m_states.erase(it);
 }
 
@@ -234,7 +236,7 @@ void Animation::animate(float seconds) {
         if (ends) ended.push_back(&s);
     }
     // A far player may keep its last pose, except on the frame a clip starts or ends.
-    if (!samples.empty() && (poseDue() || startsOrEnds)) mixer().apply(samples, gameObject(), *this);
+    if (!samples.empty() && (poseDue() || startsOrEnds)) applyPose(samples);
     // After the end pose is written: a finished Once clip and a faded-out clip stop here.
     for (AnimationState* s : ended) halt(*s);
     runEvents();

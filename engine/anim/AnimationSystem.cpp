@@ -24,6 +24,27 @@ AnimatedComponent::~AnimatedComponent() = default;
 
 void AnimatedComponent::awake() { engine().subsystem<AnimationSystem>().join(*this); }
 
+void AnimatedComponent::onDisable() { catchUpPose(); }
+
+void AnimatedComponent::applyPose(std::span<const anim_detail::ClipSample> samples) {
+    m_mixer->apply(samples, gameObject(), *this);
+    m_poseWritten = true;
+    m_heldOffScreen = false;
+}
+
+void AnimatedComponent::catchUpPose() {
+    if (!m_heldOffScreen) return;
+    m_heldOffScreen = false;
+    // The catch-up may come from game code (a ray, a stop): what it writes is still a pose.
+    const bool wasAnimating = Transform::animationWrites();
+    Transform::setAnimationWrites(true);
+    struct Resume {
+        bool was;
+        ~Resume() { Transform::setAnimationWrites(was); }
+    } resume{wasAnimating};
+    m_mixer->apply(m_mixer->held(), gameObject(), *this);
+}
+
 bool AnimatedComponent::firstReport(std::string_view kind, std::string_view name) const {
     std::string key;
     key.reserve(kind.size() + 1 + name.size());
@@ -109,7 +130,28 @@ void AnimatedComponent::runEvents() {
 
 // ---- AnimationSystem --------------------------------------------------------------------------
 
-AnimationSystem::AnimationSystem(Engine& engine) : m_engine(engine) {}
+AnimationSystem::AnimationSystem(Engine& engine) : m_engine(engine) {
+    engine.subsystem<DetailLevels>().setCatchUpSource(
+        [this](Vec3 from, Vec3 to, float reach) { return catchUp(from, to, reach); });
+}
+
+bool AnimationSystem::catchUp(Vec3 from, Vec3 to, float reach) {
+    bool wrote = false;
+    const Vec3 along = to - from;
+    const float length2 = glm::dot(along, along);
+    for (const Ref<AnimatedComponent>& ref : m_offScreen) {
+        AnimatedComponent* p = ref.get();
+        if (!p || !p->m_heldOffScreen || p->isDestroyed()) continue;
+        const Vec3 at = p->transform().position();
+        const float t = length2 > 0 ? std::clamp(glm::dot(at - from, along) / length2, 0.0f, 1.0f) : 0.0f;
+        const Vec3 gap = at - (from + along * t);
+        // NaN positions are caught up too.
+        if (glm::dot(gap, gap) > reach * reach) continue;
+        p->catchUpPose();
+        wrote = true;
+    }
+    return wrote;
+}
 
 void AnimationSystem::join(AnimatedComponent& player) {
     Entry entry{Ref<AnimatedComponent>(player), player.sequence()};
@@ -133,11 +175,14 @@ void AnimationSystem::onPhase(FramePhase phase, float seconds) {
     if (phase != FramePhase::Animate) return;
     m_inPass = true;
     m_counts = {};
+    // Rays during the pass (from clip events) still find what the last pass held.
+    m_offScreenNext.clear();
     Transform::setAnimationWrites(true);
     struct Done {
         ~Done() { Transform::setAnimationWrites(false); }
     } done;
     DetailLevels* detail = m_engine.findSubsystem<DetailLevels>();
+    const float margin = detail ? detail->settings().offScreenMargin : 0.0f;
     size_t gone = 0;
     // Players that wake during the pass (an event that builds an object) wait in m_joined, so the
     // list does not change under this loop; players destroyed during it are skipped.
@@ -149,14 +194,30 @@ void AnimationSystem::onPhase(FramePhase phase, float seconds) {
         }
         if (p->isDestroyed() || !p->isActiveAndEnabled()) continue;
         const bool due = p->m_poseCountdown == 0;
-        p->m_poseDue = due;
+        // Off screen, no pose is written; the player is looked at again next frame.
+        const bool shown = !due || !detail || detail->isOnScreen(p->transform().position(), margin);
+        p->m_poseDue = due && shown;
+        p->m_poseWritten = false;
         if (!due) --p->m_poseCountdown;
         p->animate(seconds);
         if (!due) {
             ++m_counts.held;
             continue;
         }
+        if (!shown) {
+            ++m_counts.held;
+            ++m_counts.offScreen;
+            // A frame in which nothing played keeps what an earlier frame held.
+            if (!p->m_poseWritten && !p->mixer().scratch().empty()) {
+                p->mixer().held() = p->mixer().scratch();
+                p->m_heldOffScreen = true;
+            }
+            if (p->m_heldOffScreen) m_offScreenNext.emplace_back(*p);
+            continue;
+        }
         ++m_counts.posed;
+        // Back on screen in a frame that wrote nothing: the pose held meanwhile is the real one.
+        p->catchUpPose();
         // How long the next poses may wait, from where the player is now. A player that moves to a
         // new interval starts at a place in it of its own, so that far herds spread over frames.
         const int every = detail ? detail->updateInterval(p->transform().position()) : 1;
@@ -170,6 +231,7 @@ void AnimationSystem::onPhase(FramePhase phase, float seconds) {
         p->m_poseInterval = static_cast<uint8_t>(std::min(every, 64));
     }
     m_inPass = false;
+    m_offScreen.swap(m_offScreenNext);
     if (gone > 0)
         m_players.erase(std::remove_if(m_players.begin(), m_players.end(), [](const Entry& e) { return !e.player; }),
                         m_players.end());

@@ -139,6 +139,7 @@ Animator::Animator(AnimatorDesc desc) : m_speed(1) {
 Animator::~Animator() = default;
 
 void Animator::setController(std::shared_ptr<const AnimatorController> controller) {
+    catchUpPose(); // while its clips and bindings are still there
     m_controller = std::move(controller);
     m_values.clear();
     m_bindings.clear();
@@ -156,6 +157,7 @@ void Animator::setController(std::shared_ptr<const AnimatorController> controlle
 }
 
 void Animator::bindStates() {
+    catchUpPose();
     m_bindings.assign(m_controller->m_states.size(), {});
     for (size_t i = 0; i < m_controller->m_states.size(); ++i)
         if (const ClipPtr& clip = m_controller->m_states[i].clip) mixer().bindClip(*clip, m_bindings[i]);
@@ -368,7 +370,7 @@ void Animator::animate(float seconds) {
     // A far player may keep its last pose, except on the frame a state starts.
     const bool starts = m_firstAdvance;
     m_firstAdvance = false;
-    if (!samples.empty() && (poseDue() || starts)) mixer().apply(samples, gameObject(), *this);
+    if (!samples.empty() && (poseDue() || starts)) applyPose(samples);
     runEvents();
 }
 

@@ -28,6 +28,8 @@ public:
     void apply(std::span<const ClipSample> samples, GameObject& owner, const AnimatedComponent& who);
     // Reusable storage for a player's samples of one frame.
     std::vector<ClipSample>& scratch() { return m_scratch; }
+    // The samples of the latest frame whose pose was held back off screen.
+    std::vector<ClipSample>& held() { return m_held; }
 
 private:
     struct Part {
@@ -55,6 +57,7 @@ private:
     std::vector<Part> m_parts{};
     std::vector<Accum> m_accum{}; // per part, reused each frame
     std::vector<ClipSample> m_scratch{};
+    std::vector<ClipSample> m_held{};
 };
 
 } // namespace engine::anim_detail

@@ -25,6 +25,10 @@ void DetailLevels::setSettings(DetailSettings s) {
         logWarning("detail levels: maxInterval {} is outside [1, 64]; using {}", s.maxInterval, fixed);
         s.maxInterval = fixed;
     }
+    if (!(s.offScreenMargin >= 0)) {
+        logWarning("detail levels: offScreenMargin {} is not 0 or more; using 12", s.offScreenMargin);
+        s.offScreenMargin = 12;
+    }
     m_settings = s;
 }
 
@@ -54,6 +58,29 @@ float DetailLevels::viewDistance(Vec3 position) {
         nearest = std::min(nearest, std::sqrt(glm::dot(d, d)) / std::max(v.zoom, 1e-3f));
     }
     return nearest;
+}
+
+bool DetailLevels::isOnScreen(Vec3 position, float radius) {
+    if (!m_settings.holdOffScreen) return true;
+    refresh();
+    if (m_viewpoints.empty()) return true;
+    radius = std::max(radius, 0.0f);
+    // A NaN position passes no test below that would leave it out: it counts as on screen.
+    for (const Viewpoint& v : m_viewpoints) {
+        if (!(v.tanHalfHeight > 0)) return true;
+        const Vec3 d = position - v.position;
+        const float depth = glm::dot(d, v.forward);
+        if (depth < -radius || depth > v.farClip + radius) continue;
+        // Each side plane passes through the eye; a sphere is inside it while its centre is less
+        // than `radius` beyond it.
+        const float tanHalfWidth = v.tanHalfHeight * std::max(v.aspect, 1e-3f);
+        const float up = std::abs(glm::dot(d, v.up));
+        const float side = std::abs(glm::dot(d, glm::cross(v.up, v.forward)));
+        if (up - depth * v.tanHalfHeight > radius * std::sqrt(1 + v.tanHalfHeight * v.tanHalfHeight)) continue;
+        if (side - depth * tanHalfWidth > radius * std::sqrt(1 + tanHalfWidth * tanHalfWidth)) continue;
+        return true;
+    }
+    return false;
 }
 
 int DetailLevels::updateInterval(Vec3 position) {

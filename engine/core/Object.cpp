@@ -69,6 +69,7 @@ uint32_t layerMask(std::initializer_list<std::string_view> names) {
 // ---- 2. Transform ------------------------------------------------------------------------------
 
 void Transform::setAnimationWrites(bool on) { g_animationWrites = on; }
+bool Transform::animationWrites() { return g_animationWrites; }
 
 void Transform::touch() {
     m_stamp = ++g_transformStamp;

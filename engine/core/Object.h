@@ -133,6 +133,7 @@ public:
     uint64_t lastScriptedChange() const { return m_scriptedStamp; }
     // Set by the animation system while it writes poses (not while clip events run game code).
     static void setAnimationWrites(bool on);
+    static bool animationWrites();
 
     // Watches (see TransformWatch). Adding reports the watch at once: its system has not seen
     // this pose yet.

@@ -874,8 +874,9 @@ void NavMeshWorld::Impl::postStep(AgentRecord& r, float seconds) {
 }
 
 // Level of detail. An agent far from every camera (DetailLevels: four frames or more between
-// updates) that walks a known path or stands is "far": it is stepped only every kFarInterval
-// frames, with its group, by the game time the group gathered meanwhile, and without avoidance.
+// updates, or two and off screen) that walks a known path or stands is "far": it is stepped only
+// every kFarInterval frames, with its group, by the game time the group gathered meanwhile, and
+// without avoidance.
 // The agent's group is its record index modulo kFarInterval, one group a frame, and an agent
 // changes between near and far only on its group's frame, so no game time is lost or counted twice
 // in the change. A request from game code (a destination, a warp, a reset) brings it back to the
@@ -901,8 +902,14 @@ void NavMeshWorld::Impl::advance(float seconds) {
         if (!r.agent || !stepsNow(i, r)) continue;
         postStep(r, r.far ? groupSeconds : seconds);
         if (static_cast<int>(i % kFarInterval) != group || !r.agent) continue;
-        const bool far = detail && mayGoFar(r) &&
-                         detail->updateInterval(r.writtenPosition) >= kFarInterval;
+        bool far = false;
+        if (detail && mayGoFar(r)) {
+            // Off screen, the middle distance counts as far too; within nearDistance everything
+            // keeps the full rate, since a turn of the view may show it large.
+            const int every = detail->updateInterval(r.writtenPosition);
+            far = every >= kFarInterval ||
+                  (every > 1 && !detail->isOnScreen(r.writtenPosition, detail->settings().offScreenMargin));
+        }
         setFar(r, far);
     }
 }

@@ -160,8 +160,9 @@ public:
     // The nearest point on the scene's mesh within `maxDistance` (horizontally and vertically).
     std::optional<Vec3> samplePosition(const Scene& scene, Vec3 point, float maxDistance) const;
 
-    // Agents far from every camera (DetailLevels: kFarInterval frames or more between updates) are
-    // stepped every kFarInterval frames only; see the level of detail in NavMeshWorld.cpp.
+    // Agents far from every camera (DetailLevels: kFarInterval frames or more between updates, or
+    // beyond nearDistance and off screen) are stepped every kFarInterval frames only; see the level
+    // of detail in NavMeshWorld.cpp.
     static constexpr int kFarInterval = 4;
     // Agents stepped at the far rate now.
     int farAgentCount() const;

@@ -193,7 +193,9 @@ public:
         syncIfChanged();
     }
 
-    // Queries.
+    // Queries. What level of detail holds off screen near a ray catches up before it
+    // (DetailLevels::catchUp); true when something moved.
+    bool catchUp(const btVector3& from, const btVector3& to);
     bool raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask, RaycastHit& hit, QueryTriggers triggers);
     size_t raycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask, std::vector<RaycastHit>& out,
                       QueryTriggers triggers);

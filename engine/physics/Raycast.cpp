@@ -10,6 +10,7 @@
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
+#include "engine/core/DetailLevels.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsInternal.h"
 
@@ -340,12 +341,19 @@ bool prepareRay(btDiscreteDynamicsWorld& bullet, Vec3 origin, Vec3 direction, fl
 
 } // namespace
 
+bool WorldImpl::catchUp(const btVector3& from, const btVector3& to) {
+    DetailLevels* detail = m_engine.findSubsystem<DetailLevels>();
+    return detail && detail->catchUp(toVec(from), toVec(to));
+}
+
 bool WorldImpl::raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask, RaycastHit& hit,
                         QueryTriggers triggers) {
     hit = {};
     syncIfChanged();
     RaySegment ray;
     if (!prepareRay(*m_world, origin, direction, maxDistance, m_loggedBadRay, ray)) return false;
+    // What is held off screen near the ray is written first, and synced with the rest.
+    if (catchUp(ray.from, ray.to)) syncIfChanged();
     NearestSink nearest;
     for (int round = 0; round < 2; ++round) {
         nearest = NearestSink{};
@@ -370,6 +378,8 @@ size_t WorldImpl::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, uin
     syncIfChanged();
     RaySegment ray;
     if (!prepareRay(*m_world, origin, direction, maxDistance, m_loggedBadRay, ray)) return 0;
+    // What is held off screen near the ray is written first, and synced with the rest.
+    if (catchUp(ray.from, ray.to)) syncIfChanged();
     std::vector<RawHit>& raw = t_rawHits;
     raw.clear();
     AllSink all(raw);

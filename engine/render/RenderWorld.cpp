@@ -47,7 +47,13 @@ RenderWorld::RenderWorld(Engine& engine) : m_engine(engine) {
     engine.subsystem<DetailLevels>().setViewpointSource([this](std::vector<Viewpoint>& out) {
         for (const Camera* c : m_cameras)
             if (!isGone(*c) && c->gameObject().activeInHierarchy())
-                out.push_back({c->transform().position(), viewZoom(c->fieldOfView())});
+                out.push_back({.position = c->transform().position(),
+                               .zoom = viewZoom(c->fieldOfView()),
+                               .forward = c->transform().forward(),
+                               .up = c->transform().up(),
+                               .tanHalfHeight = std::tan(glm::radians(c->fieldOfView()) * 0.5f),
+                               .aspect = c->aspect(),
+                               .farClip = c->farClip()});
     });
 }
 RenderWorld::~RenderWorld() = default;

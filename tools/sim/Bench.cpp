@@ -59,9 +59,9 @@ int runFrameBench(engine::Engine& engine, const FrameBench& bench) {
     // What the level of detail did in the last frame: poses written and held, agents at the far rate.
     const engine::AnimationSystem::Counts& poses = engine.subsystem<engine::AnimationSystem>().lastCounts();
     const engine::PhysicsWorld::SyncCounts& sync = engine.subsystem<engine::PhysicsWorld>().syncCounts();
-    std::printf("detail: %d poses written, %d held; %d agents at the far rate; per frame %.1f colliders and %.1f "
-                "bodies synced\n",
-                poses.posed, poses.held, engine.subsystem<engine::NavMeshWorld>().farAgentCount(),
+    std::printf("detail: %d poses written, %d held (%d of them off screen); %d agents at the far rate; per frame "
+                "%.1f colliders and %.1f bodies synced\n",
+                poses.posed, poses.held, poses.offScreen, engine.subsystem<engine::NavMeshWorld>().farAgentCount(),
                 double(sync.collidersVisited - syncBefore.collidersVisited) / double(samples.size()),
                 double(sync.bodiesVisited - syncBefore.bodiesVisited) / double(samples.size()));
     return 0;

@@ -153,6 +153,44 @@ TEST_F(FarDetailTest, AShotAtAFarAnimalHitsTheZoneItAimsAt) {
     EXPECT_GT(glm::length(headHigh - headLow), kHeadZoneSize.x) << "the nod takes the head out of where its zone was";
 }
 
+// Behind the camera an animal writes no pose, yet a ray near it meets the pose it really has: that
+// of its twin in view, standing still and playing the same walk from the same frame.
+TEST_F(FarDetailTest, AnAnimalBehindTheCameraHoldsItsPoseYetAShotMeetsItsRealPose) {
+    GameObject& camera = scene().createObject("MainCamera");
+    camera.transform().setPosition({20, 2, 20});
+    camera.transform().lookAt({40, 2, 20});
+    camera.addComponent<Camera>(CameraDesc{.fieldOfView = 60, .farClip = 1000});
+    Animal held = addAnimal("Behind", {2, 0, 20}); // 18 m behind the eye
+    Animal twin = addAnimal("InView", {30, 0, 20});
+    PhysicsWorld& physics = engine->subsystem<PhysicsWorld>();
+    auto realHead = [&] {
+        return twin.head->transformPoint(kHeadZoneCentre) + (held.agent->transform().position() - twin.agent->transform().position());
+    };
+    int stale = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        engine->step(kFrame);
+        ASSERT_EQ(animation().lastCounts().offScreen, 1) << "frame " << frame;
+        const Vec3 real = realHead();
+        if (glm::length(held.head->transformPoint(kHeadZoneCentre) - real) > 0.05f) ++stale;
+        if (frame % 10 != 9) continue;
+        // A shot from the side every tenth frame, at the head where the walk has it now.
+        const Vec3 from = real + Vec3{0, 0.5f, -6};
+        RaycastHit hit;
+        ASSERT_TRUE(physics.raycast(from, real - from, 20, 1u << kZoneLayer, hit)) << "frame " << frame;
+        EXPECT_EQ(hit.object->tag(), "Head") << "frame " << frame;
+        EXPECT_EQ(hit.object->transform().parent(), held.head) << "frame " << frame;
+        EXPECT_LT(glm::length(held.head->transformPoint(kHeadZoneCentre) - real), 1e-3f) << "frame " << frame;
+    }
+    EXPECT_GT(stale, 40) << "between shots the animal behind kept an old pose";
+
+    // Once the camera has both in view, it sees the one behind in its real pose in the first frame.
+    camera.transform().setPosition({16, 2, 50});
+    camera.transform().lookAt({16, 1, 20});
+    engine->step(kFrame);
+    EXPECT_EQ(animation().lastCounts().offScreen, 0);
+    EXPECT_LT(glm::length(held.head->transformPoint(kHeadZoneCentre) - realHead()), 1e-3f);
+}
+
 TEST_F(FarDetailTest, NearAnimalsPoseEveryFrame) {
     addCamera({20, 2, 5});
     addAnimal("Deer", {5, 0, 20});
@@ -160,6 +198,35 @@ TEST_F(FarDetailTest, NearAnimalsPoseEveryFrame) {
         engine->step(kFrame);
         EXPECT_EQ(animation().lastCounts().held, 0);
         EXPECT_EQ(nav().farAgentCount(), 0);
+    }
+}
+
+// 50 m away an agent walks at the full rate while the camera looks at it and at the far rate while
+// it looks away; within 40 m it keeps the full rate either way.
+TEST_F(FarDetailTest, OffScreenTheMiddleDistanceWalksAtTheFarRate) {
+    struct Case {
+        Vec3 eye, lookAt;
+        bool far;
+    };
+    const Case cases[] = {{{20, 2, -30}, {20, 1, 20}, false},
+                          {{20, 2, -30}, {20, 1, -80}, true},
+                          {{20, 2, -10}, {20, 1, -80}, false}};
+    for (const Case& c : cases) {
+        engine = std::make_unique<Engine>(EngineDesc{.dataFolder = folder});
+        SetUp();
+        GameObject& camera = scene().createObject("MainCamera");
+        camera.transform().setPosition(c.eye);
+        camera.transform().lookAt(c.lookAt);
+        camera.addComponent<Camera>(CameraDesc{.fieldOfView = 60, .farClip = 1000});
+        Animal deer = addAnimal("Deer", {5, 0, 20});
+        frames(2);
+        ASSERT_TRUE(deer.agent->setDestination({35, 0, 22}));
+        farFrames = 0;
+        ASSERT_GT(framesToArrive(*deer.agent, 60 * 40), 0);
+        if (c.far)
+            EXPECT_GT(farFrames, 300) << "looking away from " << c.eye.z;
+        else
+            EXPECT_EQ(farFrames, 0) << "from " << c.eye.z << " toward " << c.lookAt.z;
     }
 }
 
