@@ -12,7 +12,7 @@ namespace content {
 
 void addFocusRing(engine::Scene& scene) {
     engine::GameObject& ring = scene.createObject("FocusRing");
-    ring.addComponent<engine::Canvas>(engine::CanvasDesc{.scaleMode = engine::CanvasScaleMode::FitScreenSize, .sortOrder = 1000});
+    ring.addComponent<engine::Canvas>(engine::CanvasDesc{.scaleMode = engine::CanvasScaleMode::ScaleWithHeight, .sortOrder = 1000});
     ring.addComponent<engine::FocusNavigator>();
 }
 

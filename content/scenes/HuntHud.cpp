@@ -41,12 +41,15 @@ void addHuntHudExtras(Scene& scene, const HuntUi& ui, game::gameHandler& control
 
     // How to aim, for the first seconds of play.
     // On a plate of its own, so it reads over snow and sky; the plate goes with it.
-    GameObject& hintPlate = widget(scene, root, "AimHintPlate", anchoredAt({0.5f, 1}, {0, -40}, {800, 44}));
+    // It lies between the zoom slider at the left and the fire button at the right, at any width.
+    GameObject& hintPlate = widget(scene, root, "AimHintPlate",
+                                   {.anchorMin = {0, 1}, .anchorMax = {1, 1}, .pivot = {0.5f, 1}, .anchoredPosition = {-60, -30},
+                                    .sizeDelta = {-360, 44}});
     hintPlate.addComponent<engine::Image>(
         engine::ImageDesc{.color = {0.118f, 0.165f, 0.133f, 0.78f}, .sprite = "button", .raycastTarget = false, .slice = 18});
     hintPlate.addComponent<game::offSelf>().destroyTimer = 6;
     GameObject& hint = label(scene, &hintPlate.transform(), "AimHint", engine::fillParent(),
-                             "Drag to aim  -  slide up to zoom  -  FIRE when the crosshair turns red", 24)
+                             "Drag to aim  -  slide up to zoom  -  FIRE when the crosshair turns red", 20)
                            .gameObject();
     hint.addComponent<game::offSelf>().destroyTimer = 6;
 

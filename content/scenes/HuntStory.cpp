@@ -96,9 +96,9 @@ void buildBriefing(Scene& scene, const StoryTable& story, const HuntStoryScene& 
     auto& typer = briefing.addComponent<game::TypeWriterEffects>();
     // Left-aligned, so each letter lands where it stays while the line types out.
     typer.LevelObjectiveText = label(scene, &briefing.transform(), "BriefingObjective",
-                                     anchoredAt({0.5f, 0.5f}, {0, -70}, {1000, 170}), "", 34, palette::kText,
+                                     anchoredAt({0.5f, 0.5f}, {0, -70}, {840, 170}), "", 34, palette::kText,
                                      engine::TextAlign::TopLeft);
-    typer.LevelRewardText = label(scene, &briefing.transform(), "BriefingReward", anchoredAt({0.5f, 0.5f}, {0, 70}, {1000, 70}),
+    typer.LevelRewardText = label(scene, &briefing.transform(), "BriefingReward", anchoredAt({0.5f, 0.5f}, {0, 70}, {840, 70}),
                                   "", 28, palette::kGold, engine::TextAlign::TopLeft);
     typer.efxSource = clicks;
     typer.typeSound1 = soundEffect("keyClick1");

@@ -30,7 +30,7 @@ HuntUi buildHuntUi(Scene& scene, game::gameHandler& h, game::PlayScreenControlle
     HuntUi ui;
     GameObject& canvasObject = scene.createObject("HuntCanvas");
     // Fitted to the window, so every panel stays inside it whatever its shape.
-    canvasObject.addComponent<engine::Canvas>(engine::CanvasDesc{.scaleMode = engine::CanvasScaleMode::FitScreenSize});
+    canvasObject.addComponent<engine::Canvas>(engine::CanvasDesc{.scaleMode = engine::CanvasScaleMode::ScaleWithHeight});
     ui.canvas = canvasObject;
     Transform* root = &canvasObject.transform();
 

@@ -300,7 +300,7 @@ void buildMenuScene(engine::SceneBuild& build) {
         addSounds(scene);
 
         GameObject& canvasObject = scene.createObject("MenuCanvas");
-        canvasObject.addComponent<engine::Canvas>(engine::CanvasDesc{.scaleMode = engine::CanvasScaleMode::FitScreenSize});
+        canvasObject.addComponent<engine::Canvas>(engine::CanvasDesc{.scaleMode = engine::CanvasScaleMode::ScaleWithHeight});
         Transform* root = &canvasObject.transform();
         auto& menu = canvasObject.addComponent<game::GameMainMenu>();
         menu.privacyPolicyAddress = "https://wildscope.example/privacy";
@@ -423,7 +423,7 @@ void buildStartScene(engine::SceneBuild& build) {
     GameObject& camera = scene.createObject("StartCamera");
     camera.addComponent<engine::Camera>(engine::CameraDesc{.clear = engine::CameraClear::SolidColor, .background = {0.02f, 0.03f, 0.02f, 1}});
     GameObject& canvasObject = scene.createObject("StartCanvas");
-    canvasObject.addComponent<engine::Canvas>(engine::CanvasDesc{.scaleMode = engine::CanvasScaleMode::FitScreenSize});
+    canvasObject.addComponent<engine::Canvas>(engine::CanvasDesc{.scaleMode = engine::CanvasScaleMode::ScaleWithHeight});
     GameObject& loading = loadingScreen(scene, &canvasObject.transform());
     loading.setActive(true);
     // The logo on its plate, over the loading picture's sky.

@@ -152,6 +152,9 @@ GameObject& makeModal(Scene& scene, GameObject& panelObject, Vec2 cardSize) {
 
 namespace {
 
+// The header's title lies between these two margins (reference units from the left and right).
+constexpr float kHeaderNameLeft = 388, kHeaderNameRight = 250;
+
 // A refused purchase's message as a small modal above everything: the message field of the
 // shop points at the modal, which carries the message on its card.
 void messageModal(Scene& scene, Transform* root, Ref<GameObject>& field, std::string name) {
@@ -180,17 +183,21 @@ void dressMenu(Scene& scene, Transform* root, game::GameMainMenu& menu) {
     icon(scene, &header.transform(), "CoinIcon", anchoredAt({1, 0.5f}, {-24, 0}, {36, 36}), "coin", palette::kGold);
     setFace(&header.transform(), "Coins", FontFace::Display);
     setFace(&header.transform(), "HeaderName", FontFace::Display);
-    // The screen's name between the player's read-out with the back button and the coins, clear
-    // of both for the longest name.
+    // Left to right: the player's name over the progress, the back button, the screen's name in
+    // the room left before the coins (the longest name fits it in the narrowest window, 960
+    // units), the coins.
     if (GameObject* name = findUnder(&header.transform(), "HeaderName")) {
-        setRect(*name, anchoredAt({0.5f, 0.5f}, {40, 0}, {460, 60}));
-        if (auto* l = name->getComponent<engine::Label>()) l->setFontSize(36);
+        setRect(*name, {.anchorMin = {0, 0.5f}, .anchorMax = {1, 0.5f}, .pivot = {0.5f, 0.5f},
+                        .anchoredPosition = {(kHeaderNameLeft - kHeaderNameRight) * 0.5f, 0},
+                        .sizeDelta = {-(kHeaderNameLeft + kHeaderNameRight), 60}});
+        if (auto* l = name->getComponent<engine::Label>()) l->setFontSize(32);
     }
-    // The player's name and progress end before the back button.
-    if (GameObject* name = findUnder(&header.transform(), "ProfileName")) setRect(*name, anchoredAt({0, 0.5f}, {20, -10}, {260, 40}));
+    if (GameObject* name = findUnder(&header.transform(), "ProfileName")) setRect(*name, anchoredAt({0, 0.5f}, {20, -10}, {200, 40}));
+    if (GameObject* progress = findUnder(&header.transform(), "LevelProgress"))
+        setRect(*progress, anchoredAt({0, 0.5f}, {20, 22}, {200, 12}));
     for (const char* back : {"MainMenuBack", "GunSelectBack", "LevelSelectBack"})
         if (GameObject* b = findUnder(&header.transform(), back)) {
-            setRect(*b, anchoredAt({0, 0.5f}, {300, 0}, {130, 56}));
+            setRect(*b, anchoredAt({0, 0.5f}, {236, 0}, {136, 56}));
             addButtonIcon(scene, *b, "home");
         }
 
@@ -231,12 +238,53 @@ void dressMenu(Scene& scene, Transform* root, game::GameMainMenu& menu) {
         if (large)
             if (engine::Label* caption = captionOf(*b)) caption->setFontSize(34);
     }
+    // The bottom row (garage, lodge, hunter) within 760 units, so the diorama's viewpoint arrows
+    // keep the corners to themselves however narrow the window.
+    const struct {
+        const char* name;
+        float x, width;
+    } bottomRow[] = {{"Garage", -280, 200}, {"Lodge", 0, 260}, {"Hunter", 280, 200}};
+    for (const auto& b : bottomRow)
+        if (GameObject* o = findUnder(m, b.name))
+            if (auto* r = o->getComponent<engine::UiRect>(); r && o->transform().parent() == m) {
+                UiRectDesc d = r->desc();
+                d.anchoredPosition.x = b.x;
+                d.sizeDelta.x = b.width;
+                r->setDesc(d);
+            }
+    if (GameObject* previous = findUnder(m, "ViewPrevious")) setRect(*previous, anchoredAt({0, 1}, {16, -30}, {64, 70}));
+    if (GameObject* next = findUnder(m, "ViewNext")) setRect(*next, anchoredAt({1, 1}, {-16, -30}, {64, 70}));
     if (GameObject* lodge = findUnder(m, "Lodge")) addButtonIcon(scene, *lodge, "home");
     if (GameObject* hunter = findUnder(m, "Hunter")) addButtonIcon(scene, *hunter, "hunter");
     if (GameObject* garage = findUnder(m, "Garage")) addButtonIcon(scene, *garage, "garage");
 
     // ---- level selection: locks as a dimmed button with a lock icon ---------------------------
     if (GameObject* levels = findUnder(root, "LevelSelectionPanel")) {
+        // Within 920 units: the three grounds, and five tiles a row.
+        for (Transform* t : levels->transform().children()) {
+            GameObject& o = t->gameObject();
+            const std::string& n = o.name();
+            if (n.starts_with("Env")) {
+                if (auto* r = o.getComponent<engine::UiRect>()) {
+                    UiRectDesc d = r->desc();
+                    d.anchoredPosition.x *= 300.0f / 330.0f;
+                    d.sizeDelta.x = 280;
+                    r->setDesc(d);
+                }
+            } else if (n.starts_with("Levels")) {
+                setRect(o, anchoredAt({0.5f, 0}, {0, 290}, {900, 300}));
+                int i = 0;
+                for (Transform* tile : t->children()) {
+                    setRect(tile->gameObject(), anchoredAt({0, 0}, {10.0f + float(i % 5) * 180.0f, 10.0f + float(i / 5) * 145.0f}, {160, 130}));
+                    if (GameObject* status = findUnder(tile, "Status")) setRect(*status, anchoredAt({0.5f, 1}, {0, -8}, {150, 28}));
+                    ++i;
+                }
+            }
+        }
+        // The level's line between the tutorial and play buttons.
+        if (GameObject* description = findUnder(&levels->transform(), "Description"))
+            setRect(*description, {.anchorMin = {0, 1}, .anchorMax = {1, 1}, .pivot = {0.5f, 1}, .anchoredPosition = {0, -30},
+                                   .sizeDelta = {-640, 80}});
         std::vector<GameObject*> locks;
         findAllUnder(&levels->transform(), "Lock", locks);
         for (GameObject* lock : locks) {
@@ -270,6 +318,17 @@ void dressMenu(Scene& scene, Transform* root, game::GameMainMenu& menu) {
                 l->setColor(palette::kGold);
             }
         }
+        // The rifle's name, the arrows and the stage between the list at the left (up to 250) and
+        // the statistics at the right.
+        if (GameObject* name = findUnder(&shopPanel->transform(), "GunName")) setRect(*name, anchoredAt({0.5f, 0}, {0, 110}, {420, 60}));
+        if (GameObject* left = findUnder(&shopPanel->transform(), "Left")) setRect(*left, anchoredAt({0, 0.5f}, {270, 0}, {90, 90}));
+        if (GameObject* right = findUnder(&shopPanel->transform(), "Right")) setRect(*right, anchoredAt({1, 0.5f}, {-30, 0}, {90, 90}));
+        for (Transform* t : shopPanel->transform().children())
+            if (t->gameObject().name().starts_with("Stats")) {
+                setRect(t->gameObject(), anchoredAt({1, 0}, {-24, 100}, {240, 160}));
+                for (Transform* line : t->children())
+                    if (auto* r = line->gameObject().getComponent<engine::UiRect>()) r->setSizeDelta({240, r->desc().sizeDelta.y});
+            }
         if (auto* shop = shopPanel->getComponent<game::vehicleSelection>()) messageModal(scene, root, shop->Nomoney, "NoCoinsDialog");
         if (GameObject* equip = findUnder(&shopPanel->transform(), "Equip")) addButtonIcon(scene, *equip, "tick");
     }
@@ -311,11 +370,11 @@ void dressMenu(Scene& scene, Transform* root, game::GameMainMenu& menu) {
         if (GameObject* dialog = findUnder(s, "QualityDialog")) {
             const bool open = dialog->activeSelf();
             dialog->transform().setParent(root, false);
-            GameObject& card = makeModal(scene, *dialog, {1080, 380});
+            GameObject& card = makeModal(scene, *dialog, {920, 380});
             label(scene, &card.transform(), "Title", anchoredAt({0.5f, 0}, {0, 24}, {600, 56}), "QUALITY", 44, palette::kText);
             for (const char* name : {"LOW", "MEDIUM", "HIGH"})
                 if (GameObject* b = findUnder(&card.transform(), name)) {
-                    setRect(*b, anchoredAt({0.5f, 0.5f}, {(name[0] == 'L' ? -340.0f : name[0] == 'M' ? 0.0f : 340.0f), -6}, {300, 96}));
+                    setRect(*b, anchoredAt({0.5f, 0.5f}, {(name[0] == 'L' ? -290.0f : name[0] == 'M' ? 0.0f : 290.0f), -6}, {260, 96}));
                     addButtonIcon(scene, *b, name[0] == 'L' ? "graphics-low" : "graphics-high");
                 }
             if (GameObject* close = findUnder(&card.transform(), "Close")) setRect(*close, anchoredAt({0.5f, 1}, {0, -24}, {240, 72}));
@@ -416,9 +475,9 @@ void dressHunt(Scene& scene, Transform* root) {
 
     // ---- the briefing --------------------------------------------------------------------------
     if (GameObject* objective = findUnder(root, "Objective")) {
-        GameObject& card = makeModal(scene, *objective, {1040, 560});
-        if (GameObject* title = findUnder(&card.transform(), "Title")) setRect(*title, anchoredAt({0.5f, 0}, {0, 40}, {900, 64}));
-        if (GameObject* text = findUnder(&card.transform(), "ObjectiveText")) setRect(*text, anchoredAt({0.5f, 0.5f}, {0, -10}, {940, 220}));
+        GameObject& card = makeModal(scene, *objective, {920, 560});
+        if (GameObject* title = findUnder(&card.transform(), "Title")) setRect(*title, anchoredAt({0.5f, 0}, {0, 40}, {840, 64}));
+        if (GameObject* text = findUnder(&card.transform(), "ObjectiveText")) setRect(*text, anchoredAt({0.5f, 0.5f}, {0, -10}, {840, 220}));
         if (GameObject* play = findUnder(&card.transform(), "PlayButton")) {
             setRect(*play, anchoredAt({0.5f, 1}, {0, -40}, {300, 88}));
             addButtonIcon(scene, *play, "play");
@@ -537,8 +596,8 @@ void dressHunt(Scene& scene, Transform* root) {
         iconButton(scene, c, "Home", "home");
     }
     if (GameObject* dialogue = findUnder(root, "DialougePanel")) {
-        GameObject& card = makeModal(scene, *dialogue, {1080, 420});
-        if (GameObject* text = findUnder(&card.transform(), "DialogueText")) setRect(*text, anchoredAt({0.5f, 0.5f}, {0, -40}, {980, 220}));
+        GameObject& card = makeModal(scene, *dialogue, {920, 420});
+        if (GameObject* text = findUnder(&card.transform(), "DialogueText")) setRect(*text, anchoredAt({0.5f, 0.5f}, {0, -40}, {840, 220}));
         if (GameObject* close = findUnder(&card.transform(), "Close")) setRect(*close, anchoredAt({0.5f, 1}, {0, -30}, {240, 80}));
     }
     for (const char* name : {"UnlockPannel0", "UnlockPannel1", "NextLevelPannel0", "NextLevelPannel1", "TutorialDone"}) {

@@ -58,7 +58,10 @@ GameObject& loadingScreen(Scene& scene, Transform* root) {
     // A tip under the bar, drawn when the screen first comes up.
     auto& tip = loading.addComponent<game::textLoader>();
     tip.textLr = loadingTips();
-    tip.LoadingText = label(scene, l, "Tip", engine::anchoredAt({0.5f, 1}, {0, -40}, {1100, 40}), "", 24, palette::kMuted);
+    tip.LoadingText = label(scene, l, "Tip",
+                             {.anchorMin = {0, 1}, .anchorMax = {1, 1}, .pivot = {0.5f, 0.5f}, .anchoredPosition = {0, -60},
+                              .sizeDelta = {-80, 40}},
+                             "", 24, palette::kMuted);
     loading.setActive(false);
     return loading;
 }

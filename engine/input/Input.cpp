@@ -201,6 +201,14 @@ void Input::setScreenSize(Vec2 pixels) {
     m_screenSize = pixels;
 }
 
+void Input::setDisplayScale(float scale) {
+    if (!std::isfinite(scale) || scale < 0.25f || scale > 8) {
+        logWarning("Input: ignored display scale {}; keeping {}", scale, m_displayScale);
+        return;
+    }
+    m_displayScale = scale;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The frame
 // ---------------------------------------------------------------------------------------------

@@ -149,6 +149,11 @@ public:
     // Window size in pixels; widgets lay out against it. Applies at once. Default 1280 x 720.
     void setScreenSize(Vec2 pixels);
     Vec2 screenSize() const { return m_screenSize; }
+    // How many of the window's pixels make one pixel of a 96 dpi display (the platform reads it
+    // from the display: 144 dpi is 1.5). Widgets scale their size range by it. Values outside
+    // 0.25..8 or non-finite are ignored with a warning. Default 1.
+    void setDisplayScale(float scale);
+    float displayScale() const { return m_displayScale; }
 
     // Turns the queued events into this frame's state. The Input phase calls it; it does nothing
     // when this frame's events were already applied (so other subsystems may call it first).
@@ -301,6 +306,7 @@ private:
     bool m_focusLost = false;
     float m_mouseWheel = 0;
     Vec2 m_screenSize{1280, 720};
+    float m_displayScale = 1;
     bool m_anyDown = false;
     bool m_cursorLocked = false;
     bool m_cursorVisible = true;

@@ -92,11 +92,16 @@ public:
     int drawableHeight() const { return m_drawableHeight; }
     // Drawable pixels per screen unit (2 on a typical high-DPI screen).
     float pixelScale() const { return m_pixelScale; }
+    // The display's density against a 96 dpi one (displayScaleOfDpi of what SDL reports for the
+    // display the window is on), read at creation and when the window moves to another display;
+    // Input::displayScale() carries it to the widgets.
+    float displayScale() const { return m_displayScale; }
 
 private:
     struct Impl;
     explicit Window(std::unique_ptr<Impl> impl);
     void refreshSize(Engine* engine);
+    void refreshDisplayScale();
     std::unique_ptr<Impl> m_impl;
     bool m_shouldClose = false;
     bool m_paused = false;
@@ -105,7 +110,13 @@ private:
     bool m_fullscreen = false;
     int m_drawableWidth = 0, m_drawableHeight = 0;
     float m_pixelScale = 1;
+    float m_displayScale = 1;
 };
+
+// The display scale for a reported density in dots per inch: 96 dpi is 1, 144 dpi 1.5. A display
+// that reports nothing usable (SDL's offscreen and some virtual drivers report no density; a
+// figure outside 24..1000 dpi is a driver's mistake) counts as 96 dpi: 1.
+float displayScaleOfDpi(float dpi);
 
 struct FrameLoopDesc {
     // Real seconds given to each engine frame; 0 measures the real time between frames.

@@ -189,6 +189,7 @@ std::unique_ptr<Window> Window::create(const WindowDesc& desc) {
     std::unique_ptr<Window> window(new Window(std::move(impl)));
     window->m_fullscreen = desc.fullscreen;
     window->refreshSize(nullptr);
+    window->refreshDisplayScale();
     logInfo("window: {} x {} ({} x {} pixels), video driver {}", window->m_impl->windowWidth,
             window->m_impl->windowHeight, window->m_drawableWidth, window->m_drawableHeight,
             SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?");
@@ -197,6 +198,24 @@ std::unique_ptr<Window> Window::create(const WindowDesc& desc) {
 
 Window::Window(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 Window::~Window() = default;
+
+float displayScaleOfDpi(float dpi) {
+    if (!std::isfinite(dpi) || dpi < 24 || dpi > 1000) return 1;
+    return dpi / 96;
+}
+
+void Window::refreshDisplayScale() {
+    const int display = SDL_GetWindowDisplayIndex(m_impl->window);
+    float diagonal = 0;
+    const bool known = display >= 0 && SDL_GetDisplayDPI(display, &diagonal, nullptr, nullptr) == 0;
+    const float scale = displayScaleOfDpi(known ? diagonal : 0);
+    if (!known || (scale == 1 && diagonal != 96))
+        logInfo("window: the display reports no usable density ({}); the interface is sized for 96 dpi",
+                known ? fmt::format("{} dpi", diagonal) : std::string(SDL_GetError()));
+    else if (scale != m_displayScale)
+        logInfo("window: display density {:.0f} dpi, interface scale x{:.2f}", diagonal, scale);
+    m_displayScale = scale;
+}
 
 void Window::refreshSize(Engine* engine) {
     SDL_GetWindowSize(m_impl->window, &m_impl->windowWidth, &m_impl->windowHeight);
@@ -207,6 +226,7 @@ void Window::refreshSize(Engine* engine) {
     if (engine) {
         engine->subsystem<Input>().setScreenSize({float(m_drawableWidth), float(m_drawableHeight)});
         engine->subsystem<RenderWorld>().setScreenSize(m_drawableWidth, m_drawableHeight);
+        engine->subsystem<Input>().setDisplayScale(m_displayScale);
     }
 }
 
@@ -363,6 +383,10 @@ void Window::pollEvents(Engine& engine) {
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESIZED: refreshSize(&engine); break;
+            case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                refreshDisplayScale();
+                refreshSize(&engine);
+                break;
             case SDL_WINDOWEVENT_CLOSE: m_shouldClose = true; break;
             default: break;
             }

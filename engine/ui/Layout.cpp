@@ -30,6 +30,18 @@ Canvas::Canvas(CanvasDesc desc) : m_desc(desc) {
         m_desc.scaleFactor = 1;
     }
     setMatchWidthOrHeight(m_desc.matchWidthOrHeight);
+    const Vec2 range = m_desc.scaleRange;
+    if (!isFinite(range) || !(range.x > 0) || !(range.y >= range.x)) {
+        logError("Canvas: scale range {} .. {} must be above 0 and in order; using {} .. {}", range.x, range.y,
+                 defaults.scaleRange.x, defaults.scaleRange.y);
+        m_desc.scaleRange = defaults.scaleRange;
+    }
+    const Vec2 least = m_desc.minimumSize;
+    if (!isFinite(least) || !(least.x > 0) || !(least.y > 0)) {
+        logError("Canvas: minimum size {} x {} must be above 0; using {} x {}", least.x, least.y, defaults.minimumSize.x,
+                 defaults.minimumSize.y);
+        m_desc.minimumSize = defaults.minimumSize;
+    }
 }
 
 void Canvas::setMatchWidthOrHeight(float match) {
@@ -45,6 +57,14 @@ float Canvas::scaleFactor() const {
     const Vec2 screen = gameObject().engine().subsystem<Input>().screenSize();
     if (m_desc.scaleMode == CanvasScaleMode::FitScreenSize)
         return std::min(screen.x / m_desc.referenceResolution.x, screen.y / m_desc.referenceResolution.y);
+    if (m_desc.scaleMode == CanvasScaleMode::ScaleWithHeight) {
+        const float display = gameObject().engine().subsystem<Input>().displayScale();
+        const float byHeight = std::clamp(screen.y / m_desc.referenceResolution.y, m_desc.scaleRange.x * display,
+                                          m_desc.scaleRange.y * display);
+        // Fitting wins over the range: a window too small for the layout at the smallest scale
+        // gets smaller widgets rather than widgets off its edges.
+        return std::min({byHeight, screen.x / m_desc.minimumSize.x, screen.y / m_desc.minimumSize.y});
+    }
     const float byWidth = std::log2(screen.x / m_desc.referenceResolution.x);
     const float byHeight = std::log2(screen.y / m_desc.referenceResolution.y);
     return std::exp2(byWidth + (byHeight - byWidth) * m_desc.matchWidthOrHeight);

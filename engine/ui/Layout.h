@@ -41,6 +41,11 @@ enum class CanvasScaleMode : uint8_t {
     FitScreenSize,       // the reference resolution is scaled to fit inside the window whatever its
                          // shape: scale = min(w / refW, h / refH), so a layout kept within the
                          // reference resolution stays on screen in any window
+    ScaleWithHeight,     // the window's height decides: scale = h / refH, kept within scaleRange
+                         // (in pixels of a 96 dpi display, so times Input::displayScale()), then
+                         // lowered where needed so that a canvas of minimumSize reference units
+                         // still fits the window. Layouts anchored to the edges and centre that
+                         // fit minimumSize fit every window shape.
 };
 
 struct CanvasDesc {
@@ -50,6 +55,10 @@ struct CanvasDesc {
     // scale = (w / refW)^(1 - m) x (h / refH)^m. Range 0..1.
     float matchWidthOrHeight = 0.5f;
     float scaleFactor = 1; // ConstantPixelSize only; above 0
+    // ScaleWithHeight only: the smallest and largest scale on a 96 dpi display (0 < min <= max),
+    // and the smallest canvas, in reference units, the layouts are made to fit (each above 0).
+    Vec2 scaleRange{0.75f, 2.0f};
+    Vec2 minimumSize{960, 720};
     int sortOrder = 0;     // canvases draw in increasing order; the higher one is on top
 };
 

@@ -226,8 +226,8 @@ TEST_P(ScreenLookTest, ReadsAndFitsTheWindow) {
             const Rect &a = live[i].first, &b = live[j].first;
             const float ox = std::min(a.max().x, b.max().x) - std::max(a.min.x, b.min.x);
             const float oy = std::min(a.max().y, b.max().y) - std::max(a.min.y, b.min.y);
-            EXPECT_FALSE(ox > 2 && oy > 2) << file << ": two buttons overlap at " << a.min.x << "," << a.min.y << " and "
-                                           << b.min.x << "," << b.min.y;
+            EXPECT_FALSE(ox > 2 && oy > 2) << file << ": the buttons " << ga->path() << " at " << a.min.x << "," << a.min.y
+                                           << " and " << gb->path() << " at " << b.min.x << "," << b.min.y << " overlap";
         }
 
     // ---- contrast of the texts and icons one can see -----------------------------------------
@@ -335,7 +335,7 @@ const Screen kScreens[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenLookTest,
-                         ::testing::Combine(::testing::ValuesIn(kScreens), ::testing::Values(Vec2{1280, 720}, Vec2{800, 600})),
+                         ::testing::Combine(::testing::ValuesIn(kScreens), ::testing::Values(Vec2{1280, 720}, Vec2{800, 600}, Vec2{1920, 1080}, Vec2{2400, 1080})),
                          [](const auto& param) {
                              std::string name = caseName(std::get<0>(param.param), std::get<1>(param.param));
                              std::replace(name.begin(), name.end(), '-', '_');

@@ -54,7 +54,7 @@ TEST_P(WindowFitTest, MenuPanelsStayInside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowFitTest,
-                         ::testing::Values(Vec2{1280, 720}, Vec2{800, 600}, Vec2{1280, 1024}, Vec2{2560, 1080}, Vec2{720, 1280}),
+                         ::testing::Values(Vec2{1280, 720}, Vec2{800, 600}, Vec2{1280, 1024}, Vec2{2560, 1080}, Vec2{720, 1280}, Vec2{900, 600}),
                          [](const auto& param) {
                              return std::to_string(int(param.param.x)) + "x" + std::to_string(int(param.param.y));
                          });

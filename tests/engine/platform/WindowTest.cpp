@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -237,6 +238,26 @@ TEST_F(WindowTest, ResizingReachesInputAndTheRenderer) {
     EXPECT_EQ(engine.subsystem<RenderWorld>().screenWidth(), 400);
     EXPECT_EQ(engine.subsystem<RenderWorld>().screenHeight(), 300);
     EXPECT_EQ(input().screenSize(), Vec2(400, 300));
+}
+
+// The interface grows with the display's density: 96 dpi is the reference. A display that reports
+// nothing usable (the offscreen driver reports nothing) is taken as 96 dpi, never as 0 or NaN.
+TEST(DisplayScale, FollowsTheDensityAndFallsBackTo96Dpi) {
+    const std::pair<float, float> cases[] = {{96, 1},   {144, 1.5f}, {192, 2},  {72, 0.75f}, {420, 4.375f},
+                                             {0, 1},    {-1, 1},     {10, 1},   {5000, 1},   {std::nanf(""), 1},
+                                             {INFINITY, 1}};
+    for (const auto& [dpi, scale] : cases) EXPECT_FLOAT_EQ(displayScaleOfDpi(dpi), scale) << dpi << " dpi";
+}
+
+TEST_F(WindowTest, TheDisplayScaleReachesInput) {
+    input().setDisplayScale(3); // what a previous window may have left
+    frame();
+    EXPECT_GT(window->displayScale(), 0.2f);
+    EXPECT_FLOAT_EQ(input().displayScale(), window->displayScale());
+    // Moving to another display reads the density again; it stays usable.
+    pushWindowEvent(SDL_WINDOWEVENT_DISPLAY_CHANGED);
+    frame();
+    EXPECT_FLOAT_EQ(input().displayScale(), window->displayScale());
 }
 
 TEST(Png, WritesWhatItIsGivenAndRefusesBadInput) {

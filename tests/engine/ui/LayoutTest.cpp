@@ -43,6 +43,39 @@ TEST_F(LayoutTest, CanvasScaleFollowsTheWindow) {
     EXPECT_FLOAT_EQ(fixed.getComponent<Canvas>()->scaleFactor(), 2);
 }
 
+// Scaled by the window's height within 0.75..2 (times the display's density), but never so much
+// that the layouts' smallest canvas, 960 x 720 units, leaves the window.
+TEST_F(LayoutTest, HeightScaleKeepsItsRangeAndTheSmallestLayoutInside) {
+    struct Case {
+        Vec2 screen;
+        float display;
+        float scale;
+    };
+    const std::vector<Case> cases = {
+        {{1280, 720}, 1, 1},
+        {{1920, 1080}, 1, 1.5f},
+        {{2400, 1080}, 1, 1.5f},
+        {{800, 600}, 1, 600 / 720.0f},  // the height, not min(w / 1280, h / 720) = 0.625
+        {{900, 600}, 1, 600 / 720.0f},
+        {{3840, 2160}, 1, 2},           // the top of the range
+        {{3840, 2160}, 2, 3},           // a 192 dpi display allows twice as much
+        {{720, 1280}, 1, 0.75f},        // portrait: the width decides
+        {{1280, 1024}, 1, 1280 / 960.0f},
+        {{1280, 720}, 2, 1},            // a dense display never pushes the layout off the window
+        {{640, 360}, 1, 0.5f},          // nor does the bottom of the range
+    };
+    GameObject& o = makeCanvas("ByHeight", {.scaleMode = CanvasScaleMode::ScaleWithHeight});
+    const Canvas& c = *o.getComponent<Canvas>();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(fmt::format("{}x{} display x{}", k.screen.x, k.screen.y, k.display));
+        input.setScreenSize(k.screen);
+        input.setDisplayScale(k.display);
+        EXPECT_NEAR(c.scaleFactor(), k.scale, 1e-5);
+        EXPECT_GE(k.screen.x / c.scaleFactor(), 960 - 1e-3);
+        EXPECT_GE(k.screen.y / c.scaleFactor(), 720 - 1e-3);
+    }
+}
+
 TEST_F(LayoutTest, RectanglesAtTwoWindowSizes) {
     GameObject& centred = makeWidget("Centred", {.sizeDelta = {200, 100}});
     GameObject& badge = makeWidget("Badge", anchoredAt({1, 0}, {-20, 20}, {64, 64}));
@@ -143,6 +176,14 @@ TEST_F(LayoutTest, BadValuesAreLoggedWithThePathAndClamped) {
     EXPECT_EQ(c.getComponent<Canvas>()->desc().scaleFactor, 1);
     EXPECT_EQ(log.count("reference resolution"), 1);
     EXPECT_EQ(log.count("scale factor"), 1);
+
+    GameObject& h = makeCanvas("BadRange", {.scaleMode = CanvasScaleMode::ScaleWithHeight, .scaleRange = {2, 1},
+                                            .minimumSize = {nan, 0}});
+    EXPECT_EQ(h.getComponent<Canvas>()->desc().scaleRange, Vec2(0.75f, 2));
+    EXPECT_EQ(h.getComponent<Canvas>()->desc().minimumSize, Vec2(960, 720));
+    EXPECT_EQ(log.count("scale range"), 1);
+    EXPECT_EQ(log.count("minimum size"), 1);
+    EXPECT_FLOAT_EQ(h.getComponent<Canvas>()->scaleFactor(), 1);
 }
 
 } // namespace
