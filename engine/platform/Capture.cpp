@@ -50,6 +50,9 @@ bool captureFrames(Engine& engine, const CaptureDesc& desc) {
         logInfo("capture: {} after {} frames: {} draw calls, {} triangles", desc.file.string(), frames, s.drawCalls,
                 s.triangles);
     }
+    // The window and its context go when this returns: what was made on it goes first, so
+    // that no later frame draws through names of a context that is gone.
+    engine.subsystem<WidgetDrawer>().shutdown();
     world.setBackend(nullptr);
     world.forceQualityLevel(-1);
     return ok;

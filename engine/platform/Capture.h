@@ -30,7 +30,8 @@ struct CaptureDesc {
 };
 
 // Runs the frames on `engine` (whose scene is loaded) and writes the PNG. False, with a log line,
-// when the window, the renderer or the file fails.
+// when the window, the renderer or the file fails. The capture's window, renderer and widget
+// drawer last only as long as the call: afterwards the engine runs headless again.
 bool captureFrames(Engine& engine, const CaptureDesc& desc);
 
 // The presses of a capture that fall due before frame `frame` (0-based) is stepped. A test that

@@ -99,6 +99,10 @@ public:
     // A new context is current after the old one was lost: forgets the old GL names and sets up
     // again as init() did. False (and nothing drawn) when that fails or init() never ran.
     bool resetContext();
+    // Frees the fonts and GL objects while their context is still current, before its window
+    // goes: afterwards the drawer is not ready and draws nothing (no GL call) until init() runs
+    // again on a new context. Nothing happens when it is not ready.
+    void shutdown();
 
 private:
     struct Impl;

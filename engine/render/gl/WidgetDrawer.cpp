@@ -124,6 +124,8 @@ bool WidgetDrawer::resetContext() {
     return true;
 }
 
+void WidgetDrawer::shutdown() { m_impl.reset(); }
+
 void WidgetDrawer::onLowMemory() {
     if (!m_impl) return;
     for (auto& [name, s] : m_impl->sprites) glDeleteTextures(1, &s.texture);
