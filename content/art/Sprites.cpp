@@ -145,6 +145,11 @@ float icon(std::string_view name, float x, float y) {
         return std::max({ringAt(x, y, 0.5f, 0.5f, 0.38f, 0.06f), stroke(x, y, 0.5f, 0.5f, 0.5f, 0.26f, 0.05f),
                          stroke(x, y, 0.5f, 0.5f, 0.68f, 0.58f, 0.05f)});
     }
+    if (name == "magnifier") {
+        // A lens with a plus in it, its handle to the lower right: zoom.
+        return std::max({ringAt(x, y, 0.42f, 0.42f, 0.26f, 0.06f), stroke(x, y, 0.62f, 0.62f, 0.86f, 0.86f, 0.085f),
+                         stroke(x, y, 0.3f, 0.42f, 0.54f, 0.42f, 0.04f), stroke(x, y, 0.42f, 0.3f, 0.42f, 0.54f, 0.04f)});
+    }
     if (name == "target") {
         return std::max({ringAt(x, y, 0.5f, 0.5f, 0.38f, 0.05f), ringAt(x, y, 0.5f, 0.5f, 0.2f, 0.05f), disc(x, y, 0.5f, 0.5f, 0.06f)});
     }
@@ -217,7 +222,7 @@ const std::vector<std::string_view>& spriteNames() {
         "crosshair", "crosshair-detected", "scope", "bullet", "round", "ring", "fire", "button", "zoom-handle", "dot",
         // icons
         "lock", "tick", "close", "sound-on", "sound-off", "graphics-high", "graphics-low", "coin", "clock", "target",
-        "home", "replay", "next", "play", "pause", "star", "settings", "shop", "garage", "hunter", "bullet-icon",
+        "home", "replay", "next", "play", "pause", "star", "settings", "shop", "garage", "hunter", "bullet-icon", "magnifier",
         // panels, button faces with an icon, the loading picture
         "card", "button-ring", "button-sound-on", "button-sound-off", "button-graphics-high", "button-graphics-low", "loading-art"};
     return names;

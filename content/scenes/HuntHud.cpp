@@ -27,7 +27,7 @@ void addHuntHudExtras(Scene& scene, const HuntUi& ui, game::gameHandler& control
     });
     slimObject.setActive(false);
     auto& hider = play->addComponent<game::UiHIderShow>();
-    for (const char* name : {"BulletBaseContainer", "PauseButton", "TotalBullets", "RemainingBullets"})
+    for (const char* name : {"BulletBaseContainer", "PauseButton", "TotalBullets", "RemainingBullets", "ZoomPlate"})
         if (Transform* t = root->find(name)) hider.Ui.push_back(t->gameObject());
     hider.Ui.push_back(zoom->gameObject());
     hider.Slider = slimObject;

@@ -9,6 +9,7 @@
 #include "engine/ui/CountUp.h"
 #include "game/driving/CarShop.h"
 #include "game/menus/GameMainMenu.h"
+#include "game/menus/PlayButtonPressSound.h"
 #include "game/menus/SoundSetting.h"
 #include "game/menus/vehicleSelection.h"
 
@@ -103,6 +104,31 @@ void tidyShapes(Transform* under) {
 }
 
 } // namespace
+
+void styleSliders(Transform* root) {
+    for (engine::Slider* s : root->gameObject().getComponentsInChildren<engine::Slider>(true)) {
+        engine::SliderDesc look = s->desc();
+        look.backgroundSprite = "card";
+        look.fillSprite = "card";
+        look.slice = 20;
+        if (look.showHandle) {
+            // A thin rounded track on a dark plate, filled in the primary colour up to a light
+            // handle that stands out of it.
+            const auto* rect = s->gameObject().getComponent<engine::UiRect>();
+            const Vec2 size = rect ? rect->desc().sizeDelta : Vec2{200, 40};
+            const float thickness = std::min(size.x, size.y);
+            look.trackThickness = std::clamp(14.0f / std::max(thickness, 1.0f), 0.2f, 0.6f);
+            look.backgroundColor = {0.05f, 0.07f, 0.06f, 0.8f};
+            look.fillColor = palette::kButton;
+            look.handleColor = palette::kText;
+            if (look.handleSprite.empty()) look.handleSprite = "round";
+        } else {
+            // A read-out bar: a rounded groove, filled in its own colour.
+            look.backgroundColor = {0.07f, 0.09f, 0.08f, 0.9f};
+        }
+        s->setLook(look);
+    }
+}
 
 void addButtonIcon(Scene& scene, GameObject& button, std::string sprite, bool stacked) {
     const auto* rect = button.getComponent<engine::UiRect>();
@@ -362,11 +388,8 @@ void dressMenu(Scene& scene, Transform* root, game::GameMainMenu& menu) {
             if (engine::Label* caption = captionOf(*erase)) caption->setColor(captionOn(kDestructive));
             addButtonIcon(scene, *erase, "close");
         }
-        // The title clear of the controls button under it.
-        if (GameObject* title = findUnder(s, "Title"); title && title->transform().parent() == s) {
-            setRect(*title, anchoredAt({0.5f, 0}, {0, 92}, {600, 56}));
-            if (auto* l = title->getComponent<engine::Label>()) l->setFontSize(48);
-        }
+        // The header names the screen; the panel does not say it twice.
+        if (GameObject* title = findUnder(s, "Title"); title && title->transform().parent() == s) title->setActive(false);
         if (GameObject* dialog = findUnder(s, "QualityDialog")) {
             const bool open = dialog->activeSelf();
             dialog->transform().setParent(root, false);
@@ -411,12 +434,64 @@ void dressMenu(Scene& scene, Transform* root, game::GameMainMenu& menu) {
     if (GameObject* exitYes = findUnder(root, "Yes")) addButtonIcon(scene, *exitYes, "tick");
     if (GameObject* exitNo = findUnder(root, "No")) addButtonIcon(scene, *exitNo, "close");
 
+    // ---- the header names the screen that is open ----------------------------------------------
+    // The menu names its three main panels itself and leaves the header as it is on any other
+    // screen; the screens opened from the main panel name themselves as they open, and the main
+    // panel's back button goes while they are open (each has a back button of its own).
+    engine::Label* headerName = menu.HeaderName.get();
+    const auto titles = [&](std::string_view buttonName, std::string title, bool hideBack) {
+        GameObject* b = findUnder(root, buttonName);
+        auto* button = b ? b->getComponent<engine::Button>() : nullptr;
+        if (!button || !headerName) return;
+        button->onClick.add([name = Ref<engine::Label>(*headerName), back = menu.MainMenuBackBtn, title, hideBack] {
+            if (auto* l = name.get()) l->setText(title);
+            if (GameObject* o = back.get(); o && hideBack) o->setActive(false);
+        });
+    };
+    titles("Settings", "SETTINGS", true);
+    titles("ControlsButton", "CONTROLS", true);
+    titles("PlayerSettingsBack", "SETTINGS", true);
+    titles("Garage", "GARAGE", true);
+    // On the main panel itself there is nothing behind it: its back button does what the back
+    // key does there, the prompt that leads on to leaving the game.
+    if (GameObject* back = menu.MainMenuBackBtn.get())
+        if (auto* button = back->getComponent<engine::Button>()) {
+            button->onClick.clear();
+            button->onClick.add(callOp(menu, "showRateUsPanel"));
+            if (engine::Label* caption = captionOf(*back)) caption->setText("EXIT");
+            if (GameObject* icon = findUnder(&back->transform(), "Icon"))
+                if (auto* img = icon->getComponent<engine::Image>()) img->setSprite("close");
+        }
+    // The prompt goes on to the exit confirmation, beside rating and closing it.
+    if (GameObject* rate = findUnder(root, "RateUsPanel"))
+        if (GameObject* card = findUnder(&rate->transform(), "Card")) {
+            float x = -300;
+            for (const char* name : {"Rate", "Later"})
+                if (GameObject* b = findUnder(&card->transform(), name))
+                    if (auto* r = b->getComponent<engine::UiRect>()) {
+                        UiRectDesc d = r->desc();
+                        d.anchoredPosition.x = x;
+                        x += 300;
+                        r->setDesc(d);
+                    }
+            if (GameObject* later = findUnder(&card->transform(), "Later")) {
+                const UiRectDesc d = later->getComponent<engine::UiRect>()->desc();
+                GameObject& leave = button(scene, &card->transform(), "Leave",
+                                           anchoredAt(d.anchorMin, {300, d.anchoredPosition.y}, d.sizeDelta), "EXIT",
+                                           callOp(menu, "showExitPanel"), palette::kButtonDark)
+                                        .gameObject();
+                leave.addComponent<game::PlayButtonPressSound>();
+                addButtonIcon(scene, leave, "close");
+            }
+        }
+
     // ---- the order on the canvas: panels, header, modals (they dim the header), loading ------
     for (const char* name : {"QualityDialog", "NoCoinsDialog", "NoCoinsDialogGarage"})
         if (GameObject* o = findUnder(root, name)) modals.push_back(o);
     for (GameObject* o : modals) raise(*o);
     if (GameObject* loading = findUnder(root, "LoadingScreen"); loading && loading->transform().parent() == root) raise(*loading);
     tidyShapes(root);
+    styleSliders(root);
     (void)menu;
 }
 
@@ -617,6 +692,18 @@ void dressHunt(Scene& scene, Transform* root) {
     }
     setFace(root, "TimeText", FontFace::Display);
     tidyShapes(root);
+    styleSliders(root);
+    // The zoom slider's magnifier, on a plate of its own above it.
+    if (GameObject* zoom = findUnder(root, "ZoomSlider"))
+        if (auto* r = zoom->getComponent<engine::UiRect>()) {
+            const UiRectDesc d = r->desc();
+            GameObject& plate = image(scene, zoom->transform().parent(), "ZoomPlate",
+                                      anchoredAt(d.anchorMin, d.anchoredPosition + Vec2{d.sizeDelta.x * 0.5f - 26, -d.sizeDelta.y * 0.5f - 34},
+                                                 {52, 52}),
+                                      {0.05f, 0.07f, 0.06f, 0.8f}, "round")
+                                    .gameObject();
+            icon(scene, &plate.transform(), "Icon", anchoredAt({0.5f, 0.5f}, {0, 0}, {32, 32}), "magnifier", palette::kText);
+        }
 }
 
 } // namespace content

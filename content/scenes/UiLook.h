@@ -25,6 +25,10 @@ void addButtonIcon(Scene& scene, GameObject& button, std::string sprite, bool st
 // units. Returns the card.
 GameObject& makeModal(Scene& scene, GameObject& panel, Vec2 cardSize);
 
+// Every slider under `root` in the interface's look: a thin rounded track on a dark plate, the
+// fill in the primary colour and a light handle; read-out bars (no handle) as rounded grooves.
+void styleSliders(Transform* root);
+
 // The menu scene: header across the top, logo, icons on the main actions, the centred row of
 // small buttons, the settings switches' faces, modals for the quality dialog, the shop's "not
 // enough coins" message and the small dialogs, above the header.

@@ -3,6 +3,7 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "engine/core/Log.h"
 
@@ -333,8 +334,23 @@ const std::vector<DrawItem>& UiSystem::drawList() {
                     break;
                 }
                 const Color sliderTint = slider->tint();
-                image(*slider, rect, multiply(d.backgroundColor, sliderTint), d.backgroundSprite);
-                image(*slider, fill, multiply(d.fillColor, sliderTint), d.fillSprite);
+                // The track across a share of the thickness, centred; the handle keeps the whole.
+                const auto track = [&](Rect r) {
+                    const int across = horizontal ? 1 : 0;
+                    const float thick = rect.size[across] * d.trackThickness;
+                    r.min[across] = rect.min[across] + (rect.size[across] - thick) * 0.5f;
+                    r.size[across] = thick;
+                    return r;
+                };
+                for (const auto& [part, color, sprite] :
+                     {std::tuple{track(rect), d.backgroundColor, std::string_view(d.backgroundSprite)},
+                      std::tuple{track(fill), d.fillColor, std::string_view(d.fillSprite)}}) {
+                    image(*slider, part, multiply(color, sliderTint), sprite);
+                    if (d.slice > 0 && !sprite.empty()) {
+                        m_draw.back().slice = d.slice * scale;
+                        m_draw.back().sliceSource = d.slice;
+                    }
+                }
                 if (d.showHandle) {
                     const float side = horizontal ? rect.size.y : rect.size.x;
                     image(*slider, {handleCentre - Vec2{side * 0.5f}, Vec2{side}}, multiply(d.handleColor, sliderTint),

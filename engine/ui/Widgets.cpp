@@ -165,6 +165,8 @@ Slider::Slider(SliderDesc desc) : Control(desc.interactable, desc.colors), m_des
     }
     m_value = constrain(start);
     m_desc.value = m_value;
+    m_desc.trackThickness = std::isfinite(m_desc.trackThickness) ? std::clamp(m_desc.trackThickness, 0.05f, 1.0f) : 1.0f;
+    m_desc.slice = std::isfinite(m_desc.slice) && m_desc.slice > 0 ? m_desc.slice : 0;
 }
 
 float Slider::constrain(float v) const {
@@ -185,6 +187,20 @@ void Slider::assign(float value, bool notify) {
 }
 
 void Slider::setValue(float value) { assign(value, true); }
+
+void Slider::setLook(const SliderDesc& look) {
+    m_desc.colors = look.colors;
+    m_desc.backgroundColor = look.backgroundColor;
+    m_desc.fillColor = look.fillColor;
+    m_desc.handleColor = look.handleColor;
+    m_desc.backgroundSprite = look.backgroundSprite;
+    m_desc.fillSprite = look.fillSprite;
+    m_desc.handleSprite = look.handleSprite;
+    m_desc.showHandle = look.showHandle;
+    m_desc.trackThickness = std::isfinite(look.trackThickness) ? std::clamp(look.trackThickness, 0.05f, 1.0f) : 1.0f;
+    m_desc.slice = std::isfinite(look.slice) && look.slice > 0 ? look.slice : 0;
+    setColors(m_desc.colors);
+}
 void Slider::setValueWithoutNotify(float value) { assign(value, false); }
 
 void Slider::setRange(float min, float max) {

@@ -240,6 +240,12 @@ struct SliderDesc {
     Color handleColor{1, 1, 1, 1};
     std::string backgroundSprite{}, fillSprite{}, handleSprite{};
     bool showHandle = true; // a square handle, as wide as the slider is thick
+    // The track (background and fill) is drawn this share of the slider's thickness, centred,
+    // so a thin track can carry a larger handle; presses land anywhere on the slider. 0.05..1.
+    float trackThickness = 1;
+    // Above 0: the track's and fill's sprites are drawn as nine slices with corners this many
+    // reference units (and sprite pixels), as ImageDesc::slice.
+    float slice = 0;
 };
 
 // A value in min..max. A press on the slider sets the value from where it lands; dragging moves
@@ -263,6 +269,9 @@ public:
     float normalizedValue() const;
     void setNormalizedValue(float t);
     const SliderDesc& desc() const { return m_desc; }
+    // Takes the look of `look` (colours, sprites, handle, track thickness, slices); the range,
+    // value, direction and interactivity stay.
+    void setLook(const SliderDesc& look);
 
     Event<float> onValueChanged{"Slider.onValueChanged"};
 
