@@ -199,10 +199,19 @@ void placeHuntAds(engine::Scene& scene, game::gameHandler& controller, const Hun
         b->onClick.add(callOp(bullets, "WatchForBullets"));
     }
     if (auto* caption = take->getComponentInChildren<engine::Label>(true)) caption->setText("WATCH VIDEO: +5");
-    label(scene, &offer->transform(), "VideoHint", anchoredAt({0.5f, 0.5f}, {0, 10}, {900, 44}),
-          "Watch a short video to get 5 more bullets", 28, palette::kText);
-    button(scene, &offer->transform(), "Decline", anchoredAt({0.5f, 1}, {0, -30}, {240, 64}), "NO THANKS",
-           callOp(bullets, "Decline"), palette::kButtonDark, 24);
+    // On the offer's card when it has one: the question, the hint under it, the two choices side
+    // by side at the bottom.
+    Transform* card = offer->transform().find("Card");
+    Transform* onto = card ? card : &offer->transform();
+    if (card) {
+        if (Transform* question = card->find("Text"))
+            if (auto* r = question->gameObject().getComponent<engine::UiRect>()) r->setAnchoredPosition({0, -56});
+        if (auto* r = take->getComponent<engine::UiRect>()) r->setDesc(anchoredAt({0.5f, 1}, {-110, -36}, {340, 88}));
+    }
+    label(scene, onto, "VideoHint", anchoredAt({0.5f, 0.5f}, {0, card ? 22.0f : 10.0f}, {card ? 820.0f : 900.0f, 44}),
+          "Watch a short video to get 5 more bullets", card ? 24 : 28, palette::kText);
+    button(scene, onto, "Decline", card ? anchoredAt({0.5f, 1}, {200, -36}, {240, 88}) : anchoredAt({0.5f, 1}, {0, -30}, {240, 64}),
+           "NO THANKS", callOp(bullets, "Decline"), palette::kButtonDark, 24);
 }
 
 } // namespace content

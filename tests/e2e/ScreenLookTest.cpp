@@ -1,78 +1,52 @@
-// Every screen of the game drawn by the real renderer offscreen (Mesa) at 1280 x 720 and 800 x 600,
-// and checked for what a machine can measure: nothing drawn outside the window, no widget lying
-// over a button that is meant to be pressed, no two pressable buttons overlapping, captions and
-// texts at 4.5:1 contrast against what is right behind them (icons 3:1), and the scope's clear
-// lens round. The pictures stay in the build folder (tests/e2e/screens/) for a person to look at.
+// Every screen of the game drawn by the real renderer offscreen (Mesa) at 1280 x 720, 800 x 600,
+// 1920 x 1080 and 2400 x 1080, and checked for what a machine can measure: nothing drawn outside
+// the window, no widget lying over a button that is meant to be pressed, no two pressable buttons
+// overlapping, captions and texts at 4.5:1 contrast against what is right behind them (icons
+// 3:1), and the scope's clear lens round. The pictures stay in the build folder (tests/e2e/screens/) for a person to look at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 
-#include "support/TestFolder.h"
+#include "ScreenCapture.h"
 
-#include "content/Scenes.h"
-#include "content/art/Art.h"
-#include "content/sound/Sounds.h"
-#include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Capture.h"
 #include "engine/platform/Platform.h"
-#include "engine/prefs/PrefStore.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/services/RecordingServices.h"
 #include "engine/services/Services.h"
 #include "engine/ui/Ui.h"
 #include "game/hunt/gameHandler.h"
-#include "game/state/GameManager.h"
-#include "game/state/GameReset.h"
-#include "game/state/SavedKeys.h"
 
 namespace {
 using namespace engine;
+using screen_capture::luminanceOf;
+using screen_capture::Picture;
 
-float linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
-float luminanceOf(const uint8_t* p) {
-    return 0.2126f * linear(p[0] / 255.0f) + 0.7152f * linear(p[1] / 255.0f) + 0.0722f * linear(p[2] / 255.0f);
+// The contrast of a text or an icon in `r` against what lies right behind it. The mark is the
+// glyphs' or the icon's cores: the pixels farthest out on the side of its own colour. The
+// background of a text is the median of its box (a text covers a small part of it); that of an
+// icon the median of a band 2 to 5 pixels around its box.
+float markContrast(const Picture& shot, const Rect& r, bool markIsLighter, bool aroundTheBox) {
+    std::vector<float> inside, band;
+    const int x0 = int(r.min.x), y0 = int(r.min.y), x1 = int(r.max().x), y1 = int(r.max().y);
+    for (int y = y0 - 5; y < y1 + 5; ++y)
+        for (int x = x0 - 5; x < x1 + 5; ++x) {
+            const bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
+            const bool near = !in && x >= x0 - 5 && x < x1 + 5 && (x < x0 - 1 || x >= x1 + 1 || y < y0 - 1 || y >= y1 + 1);
+            if (in) inside.push_back(luminanceOf(shot.at(x, y)));
+            else if (near) band.push_back(luminanceOf(shot.at(x, y)));
+        }
+    if (inside.size() < 50) return 0;
+    const float background = aroundTheBox ? Picture::median(band) : Picture::median(inside);
+    std::sort(inside.begin(), inside.end());
+    const size_t k = inside.size() * 3 / 1000;
+    const float mark = markIsLighter ? inside[inside.size() - 1 - k] : inside[k];
+    return screen_capture::contrast(mark, background);
 }
-float contrast(float a, float b) { return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f); }
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
-    const uint8_t* at(int x, int y) const {
-        return &rgba[(size_t(std::clamp(y, 0, height - 1)) * width + std::clamp(x, 0, width - 1)) * 4];
-    }
-    static float median(std::vector<float> v) {
-        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    }
-    // The contrast of a text or an icon in `r` against what lies right behind it. The mark is the
-    // glyphs' or the icon's cores: the pixels farthest out on the side of its own colour. The
-    // background of a text is the median of its box (a text covers a small part of it); that of
-    // an icon the median of a band 2 to 5 pixels around its box.
-    float markContrast(const Rect& r, bool markIsLighter, bool aroundTheBox) const {
-        std::vector<float> inside, band;
-        const int x0 = int(r.min.x), y0 = int(r.min.y), x1 = int(r.max().x), y1 = int(r.max().y);
-        for (int y = y0 - 5; y < y1 + 5; ++y)
-            for (int x = x0 - 5; x < x1 + 5; ++x) {
-                const bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
-                const bool near = !in && x >= x0 - 5 && x < x1 + 5 && (x < x0 - 1 || x >= x1 + 1 || y < y0 - 1 || y >= y1 + 1);
-                if (in) inside.push_back(luminanceOf(at(x, y)));
-                else if (near) band.push_back(luminanceOf(at(x, y)));
-            }
-        if (inside.size() < 50) return 0;
-        const float background = aroundTheBox ? median(band) : median(inside);
-        std::sort(inside.begin(), inside.end());
-        const size_t k = inside.size() * 3 / 1000;
-        const float mark = markIsLighter ? inside[inside.size() - 1 - k] : inside[k];
-        return contrast(mark, background);
-    }
-};
 
 struct Screen {
     const char* name;
@@ -86,22 +60,14 @@ struct Screen {
     int settle = 10; // frames before the first press
 };
 
+// gtest names a case by its screen, not by the bytes of the struct.
+void PrintTo(const Screen& s, std::ostream* out) { *out << s.name; }
+
 std::string caseName(const Screen& s, Vec2 size) { return fmt::format("{}-{}x{}", s.name, int(size.x), int(size.y)); }
 
-class ScreenLookTest : public ::testing::TestWithParam<std::tuple<Screen, Vec2>> {
+class ScreenLookTest : public screen_capture::ScreenTest<std::tuple<Screen, Vec2>> {
 protected:
-    void SetUp() override {
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        ::setenv("ALSOFT_DRIVERS", "null", 0);
-        folder = testing_support::testFolder("ws-look");
-        std::filesystem::create_directories(folder);
-        game::resetProcess();
-    }
-    void TearDown() override {
-        testing_support::removeTestFolder(folder);
-        game::resetProcess();
-    }
-    std::filesystem::path folder;
+    ScreenLookTest() : ScreenTest("ws-look") {}
 };
 
 GameObject* findActive(Engine& engine, std::string_view name) {
@@ -119,44 +85,31 @@ bool isUnder(const GameObject& o, const GameObject& ancestor) {
 TEST_P(ScreenLookTest, ReadsAndFitsTheWindow) {
     const auto& [screen, size] = GetParam();
     const int width = int(size.x), height = int(size.y);
-    auto prefs = makeMemoryPrefStore();
-    prefs->setInt(game::SavedKeys::FirstTime, 1);
-    prefs->setInt(game::SavedKeys::Privacy, 1);
-    prefs->setString(game::SavedKeys::UserName, "Ana");
-    prefs->setInt(game::SavedKeys::LevelUnlock, std::max(screen.level, 1));
-    game::GameManager::Instance().CurrentLevelNumber = screen.level;
-    Engine engine(EngineDesc{.dataFolder = folder / "data", .randomSeed = 1, .prefs = prefs.get()});
+    screen_capture::GameAtScreen game(folder, screen.level);
+    Engine& engine = *game.engine;
     // The ad network's own screens are not ours to lay out: the recording fakes show none.
     [[maybe_unused]] RecordingServices services = engine.subsystem<Services>().installRecordingFakes();
-    ASSERT_TRUE(content::registerGame(engine));
-    art::registerArt(engine);
-    sound::registerSounds(engine.subsystem<AudioSystem>().clips());
-    engine.subsystem<RenderWorld>().setScreenSize(width, height);
-    engine.subsystem<Input>().setScreenSize(size);
-    ASSERT_TRUE(engine.loadScene(screen.scene, true));
+    ASSERT_TRUE(game.load(screen.scene, size));
 
-    auto window = Window::create({.title = "look", .width = width, .height = height, .resizable = false, .highDpi = false,
-                                  .vsync = false, .hidden = true});
-    ASSERT_NE(window, nullptr);
-    auto renderer = GlRenderer::create();
-    ASSERT_NE(renderer, nullptr);
+    // The play that leads to the screen runs headless; only the last frames are drawn.
     RenderWorld& world = engine.subsystem<RenderWorld>();
-    world.setBackend(renderer.get());
     world.forceQualityLevel(1);
-    ASSERT_TRUE(engine.subsystem<WidgetDrawer>().init());
     UiSystem& ui = engine.subsystem<UiSystem>();
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GlRenderer> renderer;
     const auto frames = [&](int n) {
         for (int i = 0; i < n; ++i) {
-            window->pollEvents(engine);
+            if (window) window->pollEvents(engine);
             engine.step(1 / 30.0f);
-            if (i < n - 1) window->swap();
+            if (window && i < n - 1) window->swap();
         }
     };
     frames(screen.settle);
     for (const std::string& tap : screen.taps) {
         GameObject* target = findActive(engine, tap);
         if (!target) {
-            // Level 1's preview card takes a few presses' time to come up and go.
+            // Level 1's preview card takes a few presses' time to come up and go; a rifle takes
+            // three presses' time to reload ("reload" names nothing: it waits).
             frames(20);
             continue;
         }
@@ -178,7 +131,14 @@ TEST_P(ScreenLookTest, ReadsAndFitsTheWindow) {
         slider->getComponent<Slider>()->setValue(3);
         frames(10);
     }
-    frames(1);
+    window = Window::create({.title = "look", .width = width, .height = height, .resizable = false, .highDpi = false,
+                             .vsync = false, .hidden = true});
+    ASSERT_NE(window, nullptr);
+    renderer = GlRenderer::create();
+    ASSERT_NE(renderer, nullptr);
+    world.setBackend(renderer.get());
+    ASSERT_TRUE(engine.subsystem<WidgetDrawer>().init());
+    frames(3);
     Picture shot{width, height, readFramebuffer(window->drawableWidth(), window->drawableHeight())};
     const auto shots = std::filesystem::current_path() / "screens";
     std::filesystem::create_directories(shots);
@@ -268,7 +228,7 @@ TEST_P(ScreenLookTest, ReadsAndFitsTheWindow) {
                 }
         }
         // A mark is lighter or darker than what is behind it: whichever side it stands out on.
-        const float ratio = std::max(shot.markContrast(r, true, !text), shot.markContrast(r, false, !text));
+        const float ratio = std::max(markContrast(shot, r, true, !text), markContrast(shot, r, false, !text));
         const float least = text ? 4.5f : 3.0f;
         EXPECT_GE(ratio, least) << file << ": " << item.source->gameObject().path() << " \"" << item.text << "\"";
         checkedTexts += text ? 1 : 0;
@@ -301,6 +261,7 @@ TEST_P(ScreenLookTest, ReadsAndFitsTheWindow) {
         EXPECT_FALSE(black(c.x - side * 0.2f, c.y - side * 0.2f)) << file << ": nothing seen through the lens";
         EXPECT_FALSE(black(c.x + side * 0.2f, c.y + side * 0.2f)) << file << ": nothing seen through the lens";
     }
+    engine.subsystem<WidgetDrawer>().shutdown();
     world.setBackend(nullptr);
 }
 
@@ -332,6 +293,12 @@ const Screen kScreens[] = {
     {"pause", "DemoScene", 2, then(preview(2), {"PlayButton", "PauseButton"})},
     {"result", "DemoScene", 2, then(preview(2), {"PlayButton"}), "ShowLevelComplete"},
     {"failure", "DemoScene", 2, then(preview(2), {"PlayButton"}), "SHowLevelFail"},
+    // Every bullet fired at nothing: the offer of more comes up by play.
+    {"more-bullets", "DemoScene", 2,
+     then(preview(2), {"PlayButton", "FireButton", "reload", "reload", "reload", "FireButton", "reload", "reload", "reload",
+                       "FireButton", "reload", "reload", "reload", "FireButton", "reload", "reload", "reload", "FireButton",
+                       "reload", "reload", "reload", "FireButton", "reload", "reload", "reload", "FireButton", "reload",
+                       "reload", "reload", "FireButton", "reload", "reload", "reload", "FireButton", "reload", "reload"})},
 };
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenLookTest,
