@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "ScreenCapture.h"
@@ -19,7 +20,7 @@
 #include "engine/services/RecordingServices.h"
 #include "engine/services/Services.h"
 #include "engine/ui/Ui.h"
-#include "game/hunt/gameHandler.h"
+#include "tools/sim/HuntDriver.h"
 
 namespace {
 using namespace engine;
@@ -54,10 +55,17 @@ struct Screen {
     int level;
     // Widgets pressed one after another (each press lands before the next is made).
     std::vector<std::string> taps;
-    // An operation of the level controller the screen is reached by once play began.
-    const char* controllerOp = nullptr;
+    // After the presses and shots: play on until this widget is on screen (at most 30 s).
+    const char* waitFor = nullptr;
     bool scope = false;
     int settle = 10; // frames before the first press
+    // Then heart shots at the level's first animals, aimed and fired as a player does.
+    int kills = 0;
+    // After the shots: each of these waited for (at most 30 s), then pressed.
+    std::vector<std::string> pressWhenShown{};
+    // Frames once `waitFor` is on screen: the kill camera's flash or the result's counting coins
+    // are over.
+    int after = 40;
 };
 
 // gtest names a case by its screen, not by the bytes of the struct.
@@ -108,22 +116,48 @@ TEST_P(ScreenLookTest, ReadsAndFitsTheWindow) {
     for (const std::string& tap : screen.taps) {
         GameObject* target = findActive(engine, tap);
         if (!target) {
-            // Level 1's preview card takes a few presses' time to come up and go; a rifle takes
-            // three presses' time to reload ("reload" names nothing: it waits).
+            // Level 1's preview card takes a few presses' time to come up and go; "reload" names
+            // nothing: it waits while the rifle reloads.
             frames(20);
             continue;
         }
         ui.clickWidget(*target);
         frames(20);
     }
-    if (screen.controllerOp) {
-        GameObject* controller = nullptr;
-        for (game::gameHandler* h : engine.findObjectsOfType<game::gameHandler>()) controller = &h->gameObject();
-        ASSERT_NE(controller, nullptr);
-        auto* h = controller->getComponent<game::gameHandler>();
-        if (std::string_view(screen.controllerOp) == "ShowLevelComplete") h->ShowLevelComplete();
-        else h->SHowLevelFail();
-        frames(40);
+    if (screen.kills > 0) {
+        sim::HuntDriver driver(engine, {.frameSeconds = 1 / 30.0f, .screen = size});
+        GameObject* levels = findActive(engine, "Levels");
+        ASSERT_NE(levels, nullptr);
+        Transform* group = levels->transform().find("Level" + std::to_string(screen.level));
+        ASSERT_NE(group, nullptr);
+        ASSERT_GE(group->childCount(), screen.kills);
+        for (int i = 0; i < screen.kills; ++i) {
+            Ref<GameObject> animal(group->child(i)->gameObject());
+            const auto heart = [animal]() -> std::optional<Vec3> {
+                Transform* t = animal ? animal->transform().find("Model/Body/HeartZone") : nullptr;
+                return t ? std::optional<Vec3>(t->position()) : std::nullopt;
+            };
+            ASSERT_TRUE(driver.setZoom(3.5f));
+            ASSERT_TRUE(driver.aim(heart, 2, 20)) << "animal " << i;
+            ASSERT_TRUE(driver.tapNamed("FireButton"));
+            for (int f = 0; f < 600 && engine.clock().timeScale() == 0; ++f) driver.frames(1); // the bullet camera
+            if (i + 1 < screen.kills) driver.seconds(2.2f);
+        }
+        EXPECT_EQ(game::GameManager::Instance().KillTotal(), screen.kills) << "the shots missed";
+    }
+    const auto waitUntilShown = [&](const std::string& name) {
+        for (int waited = 0; waited < 900 && !findActive(engine, name); ++waited) frames(1);
+        return findActive(engine, name);
+    };
+    for (const std::string& name : screen.pressWhenShown) {
+        GameObject* target = waitUntilShown(name);
+        ASSERT_NE(target, nullptr) << name << " never came";
+        ui.clickWidget(*target);
+        frames(20);
+    }
+    if (screen.waitFor) {
+        ASSERT_NE(waitUntilShown(screen.waitFor), nullptr) << screen.waitFor << " never came";
+        frames(screen.after);
     }
     if (screen.scope) {
         GameObject* slider = findActive(engine, "ZoomSlider");
@@ -276,6 +310,14 @@ std::vector<std::string> then(std::vector<std::string> a, std::initializer_list<
     return a;
 }
 
+// Into level 2's hunt and every bullet fired at nothing; a rifle takes three presses' time to
+// reload.
+std::vector<std::string> outOfBullets() {
+    std::vector<std::string> taps = then(preview(2), {"PlayButton"});
+    for (int shot = 0; shot < 8; ++shot) taps.insert(taps.end(), {"FireButton", "reload", "reload", "reload"});
+    return taps;
+}
+
 const Screen kScreens[] = {
     {"start", "Start", 1, {}, nullptr, false, 0}, // the loading screen, before the menu comes
     {"menu", "mainMenu", 1, {}},
@@ -291,14 +333,13 @@ const Screen kScreens[] = {
     {"hunt-desert", "DemoScene 2", 45, then(preview(45), {"PlayButton"})},
     {"scope", "DemoScene", 2, then(preview(2), {"PlayButton"}), nullptr, true},
     {"pause", "DemoScene", 2, then(preview(2), {"PlayButton", "PauseButton"})},
-    {"result", "DemoScene", 2, then(preview(2), {"PlayButton"}), "ShowLevelComplete"},
-    {"failure", "DemoScene", 2, then(preview(2), {"PlayButton"}), "SHowLevelFail"},
-    // Every bullet fired at nothing: the offer of more comes up by play.
-    {"more-bullets", "DemoScene", 2,
-     then(preview(2), {"PlayButton", "FireButton", "reload", "reload", "reload", "FireButton", "reload", "reload", "reload",
-                       "FireButton", "reload", "reload", "reload", "FireButton", "reload", "reload", "reload", "FireButton",
-                       "reload", "reload", "reload", "FireButton", "reload", "reload", "reload", "FireButton", "reload",
-                       "reload", "reload", "FireButton", "reload", "reload", "reload", "FireButton", "reload", "reload"})},
+    // Heart shots at both animals: the last one's kill camera.
+    {"kill-camera", "DemoScene", 2, then(preview(2), {"PlayButton"}), "KillCam", false, 10, 2, {}, 24},
+    // Both animals of the level shot: the result screen.
+    {"result", "DemoScene", 2, then(preview(2), {"PlayButton"}), "LevelComplete", false, 10, 2, {"Continue"}},
+    // Every bullet fired at nothing: the offer of more; declined, the failure screen.
+    {"more-bullets", "DemoScene", 2, outOfBullets(), "GetMoreBullets"},
+    {"failure", "DemoScene", 2, then(outOfBullets(), {"Decline"}), "LevelFail"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenLookTest,
