@@ -4,6 +4,7 @@
 // target hit goes down through its own death: the first behaviour on the struck object with the
 // operation "DeerDeath" runs it, or else a standing DieIDle falls (`Dead`). Each such hit counts
 // one in `hits`. Anything else, a miss included, shows `missed` (which switches itself off again).
+// Without a camera or a reticle a shot only sounds.
 //
 // Every frame `score` reads "HITS n   IN VIEW m", where m is the number of objects tagged
 // "Opponent" whose first mesh shows in the camera's view.

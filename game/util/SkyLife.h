@@ -3,8 +3,9 @@
 // `firstAfter` game seconds after the start, each next one a uniform draw of [minGap, maxGap] game
 // seconds after the last (the timer call "SendBird"). A bird starts 120 m behind the view (the
 // first object tagged "MainCamera", else "OverviewCamera"; no bird without either) on a random
-// heading, 28 to 45 m up, flies straight at 9 to 14 m/s, plays one of `calls` (see playsound) and
-// is gone after 26 s. The birds are children of SkyLife's object.
+// heading, shifted up to 30 m along world x and 28 to 45 m above the view. It flies straight at
+// 9 to 14 m/s, plays one of `calls` (see playsound) and is gone after `kLifetime`. The birds are
+// children of SkyLife's object; the draws come from the engine's seeded random source.
 #include <memory>
 #include <vector>
 
