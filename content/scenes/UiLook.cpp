@@ -693,12 +693,13 @@ void dressHunt(Scene& scene, Transform* root) {
     setFace(root, "TimeText", FontFace::Display);
     tidyShapes(root);
     styleSliders(root);
-    // The zoom slider's magnifier, on a plate of its own above it.
+    // The zoom slider's magnifier, on a plate of its own under it (below the handle at its
+    // lowest): clear of the read-outs that hang under the clock at the top left.
     if (GameObject* zoom = findUnder(root, "ZoomSlider"))
         if (auto* r = zoom->getComponent<engine::UiRect>()) {
             const UiRectDesc d = r->desc();
             GameObject& plate = image(scene, zoom->transform().parent(), "ZoomPlate",
-                                      anchoredAt(d.anchorMin, d.anchoredPosition + Vec2{d.sizeDelta.x * 0.5f - 26, -d.sizeDelta.y * 0.5f - 34},
+                                      anchoredAt(d.anchorMin, d.anchoredPosition + Vec2{d.sizeDelta.x * 0.5f - 26, d.sizeDelta.y * 0.5f + 62},
                                                  {52, 52}),
                                       {0.05f, 0.07f, 0.06f, 0.8f}, "round")
                                     .gameObject();
