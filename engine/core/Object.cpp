@@ -68,6 +68,10 @@ uint32_t layerMask(std::initializer_list<std::string_view> names) {
 
 // ---- 2. Transform ------------------------------------------------------------------------------
 
+// Three cache lines (see the layout of Transform's fields): one more byte is a fourth line per
+// transform on every walk of the tree.
+static_assert(sizeof(Transform) == 192 && alignof(Transform) == 64);
+
 void Transform::setAnimationWrites(bool on) { g_animationWrites = on; }
 bool Transform::animationWrites() { return g_animationWrites; }
 
@@ -75,24 +79,39 @@ void Transform::touch() {
     m_stamp = ++g_transformStamp;
     if (!g_animationWrites) m_scriptedStamp = m_stamp;
     reportWatches();
-    if (m_stale) return; // the descendants are stale already
-    m_stale = true;
+    if (stale()) return; // the descendants are stale already
+    m_worldStamp = 0;
     for (Transform* c : m_children) c->invalidate();
 }
 
 void Transform::invalidate() {
-    if (m_stale) return;
-    m_stale = true;
+    if (stale()) return;
+    m_worldStamp = 0;
     reportWatches();
     for (Transform* c : m_children) c->invalidate();
 }
 
+namespace {
+// Translation, rotation and scale as a matrix without its last row (always 0, 0, 0, 1).
+glm::mat4x3 poseMatrix(Vec3 position, Quat rotation, Vec3 scale) {
+    const glm::mat3 r = glm::mat3_cast(rotation);
+    return glm::mat4x3(r[0] * scale.x, r[1] * scale.y, r[2] * scale.z, position);
+}
+// parent * local for two such matrices, in the order a full matrix product adds its terms.
+glm::mat4x3 composePoses(const glm::mat4x3& parent, const glm::mat4x3& local) {
+    glm::mat4x3 out;
+    for (int i = 0; i < 4; ++i) out[i] = parent[0] * local[i].x + parent[1] * local[i].y + parent[2] * local[i].z;
+    out[3] += parent[3];
+    return out;
+}
+} // namespace
+
 void Transform::refresh() const {
-    if (!m_stale) return;
-    const Mat4 local = localMatrix();
+    if (!stale()) return;
+    const glm::mat4x3 local = poseMatrix(m_localPosition, m_localRotation, m_localScale);
     if (m_parent) {
         m_parent->refresh();
-        m_world = m_parent->m_world * local;
+        m_world = composePoses(m_parent->m_world, local);
         m_worldRotation = m_parent->m_worldRotation * m_localRotation;
         m_worldScale = m_parent->m_worldScale * m_localScale;
         m_worldStamp = std::max(m_stamp, m_parent->m_worldStamp);
@@ -102,7 +121,6 @@ void Transform::refresh() const {
         m_worldScale = m_localScale;
         m_worldStamp = m_stamp;
     }
-    m_stale = false;
 }
 
 uint64_t Transform::latestChangeStamp() { return g_transformStamp; }
@@ -146,13 +164,10 @@ void Transform::setLocalScale(Vec3 s) {
 Vec3 Transform::localEulerAngles() const { return eulerDegreesFromQuat(m_localRotation); }
 void Transform::setLocalEulerAngles(Vec3 degrees) { setLocalRotation(quatFromEulerDegrees(degrees)); }
 
-Mat4 Transform::localMatrix() const {
-    Mat4 m = glm::translate(Mat4(1), m_localPosition) * glm::mat4_cast(m_localRotation);
-    return glm::scale(m, m_localScale);
-}
+Mat4 Transform::localMatrix() const { return Mat4(poseMatrix(m_localPosition, m_localRotation, m_localScale)); }
 Mat4 Transform::localToWorldMatrix() const {
     refresh();
-    return m_world;
+    return Mat4(m_world);
 }
 Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 

@@ -69,7 +69,7 @@ struct TransformWatch {
 // Local pose, parent and children, and the world pose. World poses are cached and O(1) to read:
 // a change marks the transform and its descendants stale (stopping at those already stale), and
 // a read recomputes only what is stale, from the nearest fresh ancestor down.
-class Transform {
+class alignas(64) Transform {
 public:
     GameObject& gameObject() const { return *m_object; }
 
@@ -152,22 +152,29 @@ private:
         for (TransformWatch* w = m_watches; w; w = w->next) w->report();
     }
 
-    GameObject* m_object;
+    // Laid out by use in three cache lines. The first holds what a change, a world pose read and
+    // the physics' change checks touch on every transform up and down a tree (parent, children,
+    // stamps, watches); the second the world pose a child's refresh and a position read need; the
+    // third the local pose and the rest.
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
+    uint64_t m_stamp = 1;
+    uint64_t m_scriptedStamp = 1;
+    // The newest stamp of this transform and its ancestors, for the world pose below; 0 while
+    // that pose is stale. Stale implies every descendant is stale too, so a change stops pushing
+    // down at the first stale descendant.
+    mutable uint64_t m_worldStamp = 0;
+    TransformWatch* m_watches = nullptr;
+    // The world matrix without its last row, which is always (0, 0, 0, 1) for a pose.
+    mutable glm::mat4x3 m_world{1};
+    mutable Quat m_worldRotation{1, 0, 0, 0};
+    mutable Vec3 m_worldScale{1};
     Vec3 m_localPosition{0};
     Quat m_localRotation{1, 0, 0, 0};
     Vec3 m_localScale{1};
-    uint64_t m_stamp = 1;
-    uint64_t m_scriptedStamp = 1;
-    TransformWatch* m_watches = nullptr;
-    // The world pose, valid while !m_stale. Stale implies every descendant is stale too, so a
-    // change stops pushing down at the first stale descendant.
-    mutable bool m_stale = true;
-    mutable uint64_t m_worldStamp = 0; // the newest stamp of this transform and its ancestors
-    mutable Mat4 m_world{1};
-    mutable Quat m_worldRotation{1, 0, 0, 0};
-    mutable Vec3 m_worldScale{1};
+    GameObject* m_object;
+
+    bool stale() const { return m_worldStamp == 0; }
 };
 
 class GameObject final : public Entity {
