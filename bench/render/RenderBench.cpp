@@ -6,11 +6,13 @@
 //
 //   SDL_VIDEODRIVER=offscreen build/release/bench/bench_render                    desktop OpenGL 3.3
 //   SDL_VIDEODRIVER=offscreen WS_GL_API=gles build/release/bench/bench_render     OpenGL ES 3.0
-// The first line on stderr says which one drew.
+// The first line on stderr says which one drew. With WS_BENCH_SHOTS=DIR each benchmark also writes
+// its last frame to DIR/<name>-<quality>.png, to see what was timed.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string_view>
 
@@ -92,14 +94,33 @@ void runFrames(benchmark::State& state, const std::string& scene, bool intoPlay,
         gpu.window->pollEvents(engine);
         engine.step(1.0f / 60);
     }
+    // The process's CPU time over all its threads: the software renderer's workers included, and
+    // much less disturbed by a busy machine than the wall clock.
+    const auto processCpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    const double cpuBefore = processCpu();
     for (auto _ : state) {
         gpu.window->pollEvents(engine);
         engine.step(1.0f / 60);
         gpu.renderer->finish();
         gpu.window->swap();
     }
+    const double cpuPerFrame = (processCpu() - cpuBefore) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    if (const char* shots = std::getenv("WS_BENCH_SHOTS")) {
+        // One more frame, read back before its swap.
+        gpu.window->pollEvents(engine);
+        engine.step(1.0f / 60);
+        const auto file = std::filesystem::path(shots) / (scene + "-" + std::to_string(quality) + ".png");
+        writePng(file, world.screenWidth(), world.screenHeight(),
+                 readFramebuffer(world.screenWidth(), world.screenHeight()));
+        gpu.window->swap();
+    }
     const RenderStats& s = world.stats();
     state.counters["quality"] = world.qualityLevel();
+    state.counters["all_threads_cpu_ms"] = cpuPerFrame * 1e3;
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["shadow_calls"] = s.shadowDrawCalls;
     state.counters["widget_calls"] = s.widgetDrawCalls;

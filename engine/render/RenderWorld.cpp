@@ -143,12 +143,29 @@ const FramePlan& RenderWorld::buildPlan() {
     const std::vector<Camera*> cameras = camerasByDepth();
     m_plan.cameras.resize(cameras.size());
     size_t used = 0;
-    for (Camera* c : cameras) {
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        Camera* c = cameras[i];
         CameraView& view = m_plan.cameras[used];
         view.opaque.clear();
         view.transparent.clear();
         view.particles.clear();
-        planCamera(*c, view);
+        // A camera under a later one that clears all its pixels (the hip camera left on under
+        // the scope's) would be drawn only to be painted over.
+        const PixelRect rect = c->pixelRect();
+        view.covered = false;
+        for (size_t j = i + 1; j < cameras.size() && !view.covered; ++j) {
+            if (cameras[j]->clear() == CameraClear::DepthOnly) continue;
+            const PixelRect over = cameras[j]->pixelRect();
+            view.covered = over.width > 0 && over.height > 0 && over.x <= rect.x && over.y <= rect.y &&
+                           over.x + over.width >= rect.x + rect.width && over.y + over.height >= rect.y + rect.height;
+        }
+        if (view.covered) {
+            view.camera = c;
+            view.rect = rect;
+            view.clear = c->clear();
+        } else {
+            planCamera(*c, view);
+        }
         if (view.rect.width > 0 && view.rect.height > 0) ++used;
     }
     m_plan.cameras.resize(used);
@@ -170,7 +187,7 @@ const FramePlan& RenderWorld::buildPlan() {
         // The anchor is the last full view drawn, the one the player sees on top.
         const CameraView* anchor = nullptr;
         for (const CameraView& v : m_plan.cameras)
-            if (v.clear != CameraClear::DepthOnly) anchor = &v;
+            if (v.clear != CameraClear::DepthOnly && !v.covered) anchor = &v;
         if (anchor) {
             planShadows(*anchor);
         } else {
@@ -375,6 +392,7 @@ void RenderWorld::estimateStats() {
         return static_cast<int>(groups.size());
     };
     for (const CameraView& v : m_plan.cameras) {
+        if (v.covered) continue;
         s.items += static_cast<int>(v.opaque.size() + v.transparent.size());
         countGroups(v.opaque, true);
         s.drawCalls += static_cast<int>(v.transparent.size()); // sorted, drawn one by one

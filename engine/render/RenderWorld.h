@@ -57,6 +57,9 @@ struct CameraView {
     float farClip = 1000;    // metres
     CameraClear clear = CameraClear::Sky;
     Color background{};
+    // A later view clears every pixel of this one (its rectangle holds this one's, and it clears
+    // colour): nothing of it would show, so it is neither culled nor drawn and its lists are empty.
+    bool covered = false;
     std::vector<MeshDraw> opaque;      // in no particular order (the backend groups them)
     std::vector<MeshDraw> transparent; // back to front
     std::vector<const ParticleSystem*> particles;

@@ -21,10 +21,10 @@ const char* versionHeader() {
 }
 
 namespace {
-GLuint compile(std::string_view program, GLenum kind, const char* source) {
+GLuint compile(std::string_view program, GLenum kind, const char* source, const std::string& defines) {
     const GLuint shader = glCreateShader(kind);
-    const char* parts[2] = {versionHeader(), source};
-    glShaderSource(shader, 2, parts, nullptr);
+    const char* parts[3] = {versionHeader(), defines.c_str(), source};
+    glShaderSource(shader, 3, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -46,9 +46,9 @@ Program::~Program() {
     if (m_id) glDeleteProgram(m_id);
 }
 
-bool Program::build(std::string_view name, const char* vertex, const char* fragment) {
-    const GLuint vs = compile(name, GL_VERTEX_SHADER, vertex);
-    const GLuint fs = compile(name, GL_FRAGMENT_SHADER, fragment);
+bool Program::build(std::string_view name, const char* vertex, const char* fragment, const std::string& defines) {
+    const GLuint vs = compile(name, GL_VERTEX_SHADER, vertex, defines);
+    const GLuint fs = compile(name, GL_FRAGMENT_SHADER, fragment, defines);
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         if (fs) glDeleteShader(fs);

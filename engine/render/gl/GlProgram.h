@@ -23,8 +23,10 @@ public:
     Program& operator=(const Program&) = delete;
     ~Program();
 
-    // Compiles (after versionHeader()) and links; false with a log line naming the program and the compiler's message.
-    bool build(std::string_view name, const char* vertex, const char* fragment);
+    // Compiles (after versionHeader() and `defines`, "#define NAME value" lines that pick the
+    // features of one variant) and links; false with a log line naming the program and the
+    // compiler's message.
+    bool build(std::string_view name, const char* vertex, const char* fragment, const std::string& defines = {});
     void use() const { glUseProgram(m_id); }
     GLuint id() const { return m_id; }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -32,28 +33,42 @@ struct GpuMesh {
 };
 
 // Draws that share mesh, material and options, with the offset of their matrices in the stream.
+// Kept between frames (with their matrix buffers) and refilled, so a frame allocates nothing.
 struct Group {
-    const Mesh* mesh;
-    const Material* material;
-    bool receiveShadows;
-    bool outlined;
-    Color outline;
-    float outlineWidth;
+    uint64_t meshId = 0, materialId = 0;
+    const Mesh* mesh = nullptr;
+    const Material* material = nullptr;
+    bool receiveShadows = true;
+    bool outlined = false;
+    Color outline{};
+    float outlineWidth = 0;
+    float nearest = 0;         // metres from the camera to the nearest of its draws
+    uint32_t variant = 0;      // the mesh program it draws with
     std::vector<Mat4> models;
-    size_t streamOffset = 0; // bytes
+    size_t streamOffset = 0;   // bytes
+    bool matches(const MeshDraw& item, bool outlinedItem) const {
+        return meshId == item.mesh->id() && materialId == item.material->id() &&
+               receiveShadows == item.receiveShadows && outlined == outlinedItem;
+    }
 };
 
-struct GroupKey {
-    uint64_t mesh;
-    uint64_t material;
-    bool receiveShadows;
-    bool outlined;
-    bool operator==(const GroupKey&) const = default;
-};
-struct GroupKeyHash {
-    size_t operator()(const GroupKey& k) const {
-        return std::hash<uint64_t>()(k.mesh) ^ (std::hash<uint64_t>()(k.material) * 0x9E3779B97F4A7C15ull) ^
-               (k.receiveShadows ? 0x51u : 0) ^ (k.outlined ? 0xA3u : 0);
+// The features of a mesh program variant (GlShaders.h), packed into a key.
+struct MeshVariant {
+    int mode = 0;    // 0 lit, 1 unlit, 2 solid colour, 3 additive
+    bool wind = false;
+    int shadows = 0; // 0 none, 1 hard, 2 soft
+    int detail = 0;  // 0 none, 1 grain, 2 relief, 3 relief and glints
+    int fog = 0;     // 0 off, 1 linear, 2 exponential
+    uint32_t key() const {
+        return uint32_t(mode) | (wind ? 4u : 0u) | uint32_t(shadows) << 3 | uint32_t(detail) << 5 | uint32_t(fog) << 7;
+    }
+    static MeshVariant of(uint32_t key) {
+        return {int(key & 3u), (key & 4u) != 0, int(key >> 3 & 3u), int(key >> 5 & 3u), int(key >> 7 & 3u)};
+    }
+    std::string defines() const {
+        return "#define MODE " + std::to_string(mode) + "\n#define WIND " + std::to_string(wind ? 1 : 0) +
+               "\n#define SHADOWS " + std::to_string(shadows) + "\n#define DETAIL " + std::to_string(detail) +
+               "\n#define FOG " + std::to_string(fog) + "\n";
     }
 };
 
@@ -85,27 +100,41 @@ int modeOf(ShaderKind kind) {
 } // namespace
 
 struct GlRenderer::Impl {
+    // A mesh program variant, with the view whose frame uniforms it holds.
+    struct MeshProgram {
+        gl::Program program;
+        bool ok = false;
+        uint64_t view = 0;
+    };
     GlRendererDesc desc;
-    gl::Program mesh, shadow, sky, particles;
+    gl::Program shadow, shadowWind, sky, sun, particles;
+    std::unordered_map<uint32_t, std::unique_ptr<MeshProgram>> meshPrograms;
+    uint64_t viewStamp = 0;
+    gl::Program* current = nullptr; // the mesh program in use during a camera's draws
     std::unordered_map<uint64_t, GpuMesh> meshes;
     GLuint stream = 0;           // per-draw instance data
     size_t streamCapacity = 0;
-    GLuint emptyVao = 0;         // the sky's attribute-less triangle
+    GLuint skyVao = 0, skyVbo = 0, skyIbo = 0; // the sky dome
+    GLsizei skyIndexCount = 0;
+    GLuint sunVao = 0;           // the sun's quad (the particles' corners)
     GLuint particleVao = 0, particleCorners = 0, particleStream = 0;
     size_t particleCapacity = 0;
     GLuint shadowFbo = 0, shadowMap = 0, dummyShadow = 0;
+    GLuint noise = 0;            // the ground detail's tile of random values
     int shadowSize = 0;
     Target scaled;
     uint64_t frame = 0;
     RenderStats* stats = nullptr;
     // Scratch, kept between frames for their capacity.
     std::vector<Group> groups;
-    std::unordered_map<GroupKey, size_t, GroupKeyHash> groupIndex;
+    size_t groupCount = 0;       // groups in use this pass
+    std::vector<uint32_t> order; // the groups in draw order
     std::vector<Mat4> streamData;
     std::vector<float> particleData;
 
     ~Impl();
     bool init();
+    void buildSkyDome();
     void forgetGpuObjects();
     GpuMesh* gpuMesh(const Mesh& m);
     void evict();
@@ -114,12 +143,16 @@ struct GlRenderer::Impl {
     void draw(const GpuMesh& g, GLsizei instances, int triangles, bool shadowPass);
     void buildGroups(const std::vector<MeshDraw>& items, bool withOutlines);
     void uploadGroups();
+    MeshProgram* meshProgram(uint32_t key);
+    uint32_t variantOf(const FramePlan& plan, const Material& m, bool receiveShadows) const;
+    gl::Program* useMesh(uint32_t key, const FramePlan& plan, const CameraView& view, Vec2 viewport);
     void ensureShadowMap(int size);
     void ensureScaledTarget(int w, int h);
     void renderShadows(const FramePlan& plan);
     void renderCamera(const FramePlan& plan, const CameraView& view, float scale, int targetHeight);
+    void drawSky(const FramePlan& plan, const CameraView& view);
     void setFrameUniforms(gl::Program& p, const FramePlan& plan, const CameraView& view, Vec2 viewport);
-    void setMaterial(const Material& m);
+    void setMaterial(gl::Program& p, const Material& m);
     void renderParticles(const FramePlan& plan, const CameraView& view);
 };
 
@@ -129,13 +162,13 @@ GlRenderer::Impl::~Impl() {
         glDeleteBuffers(1, &g.vbo);
         glDeleteBuffers(1, &g.ibo);
     }
-    GLuint buffers[] = {stream, particleCorners, particleStream};
-    glDeleteBuffers(3, buffers);
-    GLuint vaos[] = {emptyVao, particleVao};
-    glDeleteVertexArrays(2, vaos);
+    GLuint buffers[] = {stream, particleCorners, particleStream, skyVbo, skyIbo};
+    glDeleteBuffers(5, buffers);
+    GLuint vaos[] = {skyVao, sunVao, particleVao};
+    glDeleteVertexArrays(3, vaos);
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-    GLuint textures[] = {shadowMap, dummyShadow};
-    glDeleteTextures(2, textures);
+    GLuint textures[] = {shadowMap, dummyShadow, noise};
+    glDeleteTextures(3, textures);
     scaled.release();
 }
 
@@ -143,22 +176,31 @@ void GlRenderer::Impl::forgetGpuObjects() {
     // The names belonged to a context that is gone; deleting them now would delete whatever the
     // new context gave the same numbers to.
     meshes.clear();
-    stream = emptyVao = particleVao = particleCorners = particleStream = 0;
+    stream = skyVao = skyVbo = skyIbo = sunVao = particleVao = particleCorners = particleStream = 0;
+    skyIndexCount = 0;
     streamCapacity = particleCapacity = 0;
-    shadowFbo = shadowMap = dummyShadow = 0;
+    shadowFbo = shadowMap = dummyShadow = noise = 0;
     shadowSize = 0;
     scaled = {};
-    for (gl::Program* p : {&mesh, &shadow, &sky, &particles}) p->forget();
+    for (gl::Program* p : {&shadow, &shadowWind, &sky, &sun, &particles}) p->forget();
+    // Variants are made again as they are needed.
+    for (auto& [key, v] : meshPrograms) v->program.forget();
+    meshPrograms.clear();
+    current = nullptr;
 }
 
 bool GlRenderer::Impl::init() {
-    if (!mesh.build("mesh", gl::shaders::kMeshVertex, gl::shaders::kMeshFragment) ||
-        !shadow.build("shadow", gl::shaders::kShadowVertex, gl::shaders::kShadowFragment) ||
+    // The plain lit variant is built at once, so a context that cannot compile the mesh shaders
+    // fails here rather than at the first frame.
+    if (!meshProgram(MeshVariant{}.key())->ok ||
+        !shadow.build("shadow", gl::shaders::kShadowVertex, gl::shaders::kShadowFragment, "#define WIND 0\n") ||
+        !shadowWind.build("shadow", gl::shaders::kShadowVertex, gl::shaders::kShadowFragment, "#define WIND 1\n") ||
         !sky.build("sky", gl::shaders::kSkyVertex, gl::shaders::kSkyFragment) ||
+        !sun.build("sun", gl::shaders::kSunVertex, gl::shaders::kSunFragment) ||
         !particles.build("particles", gl::shaders::kParticleVertex, gl::shaders::kParticleFragment))
         return false;
     glGenBuffers(1, &stream);
-    glGenVertexArrays(1, &emptyVao);
+    buildSkyDome();
 
     // Particles: a unit quad of two triangles, and a stream of per-particle data.
     glGenVertexArrays(1, &particleVao);
@@ -181,6 +223,11 @@ bool GlRenderer::Impl::init() {
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
     glVertexAttribDivisor(3, 1);
+    glGenVertexArrays(1, &sunVao);
+    glBindVertexArray(sunVao);
+    glBindBuffer(GL_ARRAY_BUFFER, particleCorners);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glBindVertexArray(0);
 
     // A lit 1 x 1 shadow map for frames without shadows, so the sampler always has a texture.
@@ -193,8 +240,58 @@ bool GlRenderer::Impl::init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    // The ground detail's noise: random bytes on a 64 x 64 lattice that wraps, the same every run.
+    std::vector<uint8_t> values(64 * 64 * 4);
+    uint32_t state = 0x9E3779B9u;
+    for (uint8_t& v : values) {
+        state = state * 1664525u + 1013904223u;
+        v = uint8_t(state >> 24);
+    }
+    glGenTextures(1, &noise);
+    glBindTexture(GL_TEXTURE_2D, noise);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, values.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glBindTexture(GL_TEXTURE_2D, 0);
     return glGetError() == GL_NO_ERROR;
+}
+
+void GlRenderer::Impl::buildSkyDome() {
+    // Rings of elevation (degrees), close together near the horizon where the gradient and the
+    // fog bend fastest, and a fan of segments round each.
+    static constexpr float kRings[] = {-90, -45, -20, -8, -3, -1, 0, 1, 2.5f, 4, 6, 8.5f, 10.5f, 14, 20, 28, 40, 55, 72, 90};
+    constexpr int kSegments = 48;
+    constexpr int kRingCount = int(std::size(kRings));
+    std::vector<Vec3> dirs;
+    dirs.reserve(size_t(kRingCount * (kSegments + 1)));
+    for (float elevation : kRings) {
+        const float e = glm::radians(elevation);
+        for (int i = 0; i <= kSegments; ++i) {
+            const float a = 6.28318531f * float(i) / kSegments;
+            dirs.emplace_back(std::cos(e) * std::cos(a), std::sin(e), std::cos(e) * std::sin(a));
+        }
+    }
+    std::vector<uint32_t> indices;
+    for (int r = 0; r + 1 < kRingCount; ++r)
+        for (int i = 0; i < kSegments; ++i) {
+            const uint32_t a = uint32_t(r * (kSegments + 1) + i), b = a + 1;
+            const uint32_t c = a + uint32_t(kSegments + 1), d = c + 1;
+            indices.insert(indices.end(), {a, b, c, b, d, c});
+        }
+    glGenVertexArrays(1, &skyVao);
+    glGenBuffers(1, &skyVbo);
+    glGenBuffers(1, &skyIbo);
+    glBindVertexArray(skyVao);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(dirs.size() * sizeof(Vec3)), dirs.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+    glBindVertexArray(0);
+    skyIndexCount = GLsizei(indices.size());
 }
 
 GpuMesh* GlRenderer::Impl::gpuMesh(const Mesh& m) {
@@ -278,25 +375,94 @@ void GlRenderer::Impl::draw(const GpuMesh& g, GLsizei instances, int triangles, 
 }
 
 void GlRenderer::Impl::buildGroups(const std::vector<MeshDraw>& items, bool withOutlines) {
-    groups.clear();
-    groupIndex.clear();
+    groupCount = 0;
+    size_t last = 0;
     for (const MeshDraw& item : items) {
         const bool outlined = withOutlines && item.outline.a > 0 && item.outlineWidth > 0;
-        const GroupKey key{item.mesh->id(), item.material->id(), item.receiveShadows, outlined};
-        auto [it, inserted] = groupIndex.emplace(key, groups.size());
-        if (inserted)
-            groups.push_back({item.mesh, item.material, item.receiveShadows, outlined, item.outline, item.outlineWidth, {}});
-        groups[it->second].models.push_back(item.model);
+        // The instances of one set come one after another: the last group is the usual match.
+        size_t found = groupCount;
+        if (last < groupCount && groups[last].matches(item, outlined)) {
+            found = last;
+        } else {
+            for (size_t i = 0; i < groupCount; ++i)
+                if (groups[i].matches(item, outlined)) {
+                    found = i;
+                    break;
+                }
+        }
+        if (found == groupCount) {
+            if (groupCount == groups.size()) groups.emplace_back();
+            Group& g = groups[groupCount++];
+            g.meshId = item.mesh->id();
+            g.materialId = item.material->id();
+            g.mesh = item.mesh;
+            g.material = item.material;
+            g.receiveShadows = item.receiveShadows;
+            g.outlined = outlined;
+            g.outline = item.outline;
+            g.outlineWidth = item.outlineWidth;
+            g.nearest = item.sortDistance;
+            g.models.clear();
+        }
+        Group& g = groups[found];
+        g.nearest = std::min(g.nearest, item.sortDistance);
+        g.models.push_back(item.model);
+        last = found;
     }
+    order.resize(groupCount);
+    for (size_t i = 0; i < groupCount; ++i) order[i] = uint32_t(i);
 }
 
 void GlRenderer::Impl::uploadGroups() {
     streamData.clear();
-    for (Group& g : groups) {
+    for (size_t i = 0; i < groupCount; ++i) {
+        Group& g = groups[i];
         g.streamOffset = streamData.size() * sizeof(Mat4);
         streamData.insert(streamData.end(), g.models.begin(), g.models.end());
     }
     upload(streamData.data(), streamData.size() * sizeof(Mat4));
+}
+
+GlRenderer::Impl::MeshProgram* GlRenderer::Impl::meshProgram(uint32_t key) {
+    std::unique_ptr<MeshProgram>& slot = meshPrograms[key];
+    if (!slot) {
+        // Built on first use; one that fails stays failed (logged once) and its draws are skipped.
+        slot = std::make_unique<MeshProgram>();
+        slot->ok = slot->program.build("mesh", gl::shaders::kMeshVertex, gl::shaders::kMeshFragment,
+                                       MeshVariant::of(key).defines());
+    }
+    return slot.get();
+}
+
+uint32_t GlRenderer::Impl::variantOf(const FramePlan& plan, const Material& m, bool receiveShadows) const {
+    MeshVariant v;
+    v.mode = modeOf(m.shader());
+    v.wind = m.wind() > 0;
+    if (v.mode == 0) {
+        const bool haveShadows = plan.sun.shadows != ShadowMode::None && !plan.sun.casters.empty();
+        if (haveShadows && receiveShadows) v.shadows = plan.sun.shadows == ShadowMode::Soft ? 2 : 1;
+        // Ground detail: colour grain only on low quality; relief (and snow glints) from medium up.
+        if (m.groundDetail() > 0) v.detail = plan.qualityLevel == 0 ? 1 : m.sparkle() > 0 ? 3 : 2;
+    }
+    if (v.mode != 2) {
+        const FogMode fog = plan.environment.fog;
+        v.fog = fog == FogMode::Linear ? 1 : fog == FogMode::Exponential ? 2 : 0;
+    }
+    return v.key();
+}
+
+gl::Program* GlRenderer::Impl::useMesh(uint32_t key, const FramePlan& plan, const CameraView& view, Vec2 viewport) {
+    MeshProgram* p = meshProgram(key);
+    if (!p->ok) return nullptr;
+    if (current != &p->program) {
+        p->program.use();
+        current = &p->program;
+    }
+    if (p->view != viewStamp) {
+        p->view = viewStamp;
+        setFrameUniforms(p->program, plan, view, viewport);
+    }
+    return &p->program;
 }
 
 // ---- 2. creation -------------------------------------------------------------------------------
@@ -432,7 +598,8 @@ void GlRenderer::render(const FramePlan& plan, RenderStats& stats) {
         glViewport(0, 0, targetW, targetH);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
-    for (const CameraView& view : plan.cameras) s.renderCamera(plan, view, offscreen ? scale : 1.0f, targetH);
+    for (const CameraView& view : plan.cameras)
+        if (!view.covered) s.renderCamera(plan, view, offscreen ? scale : 1.0f, targetH);
 
     if (offscreen) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.scaled.fbo);
@@ -456,24 +623,36 @@ void GlRenderer::Impl::renderShadows(const FramePlan& plan) {
     glViewport(0, 0, shadowSize, shadowSize);
     glClear(GL_DEPTH_BUFFER_BIT);
     glBindTexture(GL_TEXTURE_2D, shadowMap);
-    const GLint filter = plan.sun.shadows == ShadowMode::Soft ? GL_LINEAR : GL_NEAREST;
+    // Soft shadows let the sampler compare and filter; hard ones read single texels.
+    const bool soft = plan.sun.shadows == ShadowMode::Soft;
+    const GLint filter = soft ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, soft ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
     glBindTexture(GL_TEXTURE_2D, 0);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     // Thin parts (leaves, cards) must cast from both faces.
     glDisable(GL_CULL_FACE);
-    shadow.use();
-    shadow.set("uViewProjection", plan.sun.shadowViewProjection);
-    shadow.set("uTime", float(plan.time));
+    for (gl::Program* p : {&shadow, &shadowWind}) {
+        p->use();
+        p->set("uViewProjection", plan.sun.shadowViewProjection);
+        p->set("uTime", float(plan.time));
+    }
     buildGroups(plan.sun.casters, false);
     uploadGroups();
-    for (const Group& g : groups) {
+    const gl::Program* using_ = &shadowWind;
+    for (size_t i = 0; i < groupCount; ++i) {
+        const Group& g = groups[i];
+        gl::Program& p = g.material->wind() > 0 ? shadowWind : shadow;
+        if (&p != using_) {
+            p.use();
+            using_ = &p;
+        }
         GpuMesh* gm = gpuMesh(*g.mesh);
         glBindVertexArray(gm->vao);
         bindInstances(g.streamOffset);
-        shadow.set("uWind", g.material->wind());
+        if (&p == &shadowWind) p.set("uWind", g.material->wind());
         draw(*gm, GLsizei(g.models.size()), g.mesh->triangleCount(), true);
     }
     glEnable(GL_CULL_FACE);
@@ -493,36 +672,77 @@ void GlRenderer::Impl::setFrameUniforms(gl::Program& p, const FramePlan& plan, c
     p.set("uSunColor", plan.sun.present ? rgb(plan.sun.color) * plan.sun.intensity : Vec3(0));
     p.set("uAmbientSky", rgb(env.ambient));
     p.set("uAmbientGround", rgb(env.ambient) * 0.55f + rgb(env.skyGround) * 0.15f);
-    const int shadowMode = plan.sun.shadows == ShadowMode::Soft ? 2 : plan.sun.shadows == ShadowMode::Hard ? 1 : 0;
-    const bool haveShadows = shadowMode != 0 && !plan.sun.casters.empty();
-    p.set("uShadowMode", haveShadows ? shadowMode : 0);
+    const bool haveShadows = plan.sun.shadows != ShadowMode::None && !plan.sun.casters.empty();
     p.set("uShadowStrength", plan.sun.shadowStrength);
     p.set("uShadowTexel", 1.0f / float(std::max(shadowSize, 1)));
     // Clip space to texture space is done in the shader (x 0.5 + 0.5).
     p.set("uShadowMatrix", plan.sun.shadowViewProjection);
     p.set("uShadowMap", 0);
+    p.set("uShadowDepth", 0);
+    p.set("uNoise", 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, noise);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, haveShadows ? shadowMap : dummyShadow);
-    p.set("uFogMode", env.fog == FogMode::Linear ? 1 : env.fog == FogMode::Exponential ? 2 : 0);
     p.set("uFogColor", rgb(env.fogColor));
     p.set("uFogParams", Vec3(env.fogStart, env.fogEnd, env.fogDensity));
-    // Ground detail: colour grain only on low quality; relief and glints from medium up, further
-    // out on high.
-    p.set("uDetailRelief", plan.qualityLevel >= 1 ? 1 : 0);
+    // Ground detail reaches further out on high quality.
     p.set("uDetailReach", plan.qualityLevel >= 2 ? 70.0f : plan.qualityLevel == 1 ? 40.0f : 30.0f);
 }
 
-void GlRenderer::Impl::setMaterial(const Material& m) {
-    mesh.set("uColor", rgba(m.finalColor()));
-    mesh.set("uMode", modeOf(m.shader()));
-    mesh.set("uWind", m.wind());
-    mesh.set("uGroundDetail", m.groundDetail());
-    mesh.set("uSparkle", m.sparkle());
+void GlRenderer::Impl::setMaterial(gl::Program& p, const Material& m) {
+    p.set("uColor", rgba(m.finalColor()));
+    p.set("uWind", m.wind());
+    p.set("uGroundDetail", m.groundDetail());
+    p.set("uSparkle", m.sparkle());
     if (m.doubleSided()) {
         glDisable(GL_CULL_FACE);
     } else {
         glEnable(GL_CULL_FACE);
     }
+}
+
+void GlRenderer::Impl::drawSky(const FramePlan& plan, const CameraView& view) {
+    const RenderSettingsDesc& env = plan.environment;
+    const Mat4 viewProjection = view.projection * view.view;
+    current = nullptr;
+    sky.use();
+    sky.set("uViewProjection", viewProjection);
+    sky.set("uTop", rgb(env.skyTop));
+    sky.set("uHorizon", rgb(env.skyHorizon));
+    sky.set("uGround", rgb(env.skyGround));
+    sky.set("uFogMode", env.fog == FogMode::Off ? 0 : 1);
+    sky.set("uFogColor", rgb(env.fogColor));
+    // At the far plane, tested but not written: it fills only what the opaque meshes left. Seen
+    // from inside, so both faces.
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(skyVao);
+    glDrawElements(GL_TRIANGLES, skyIndexCount, GL_UNSIGNED_INT, nullptr);
+    stats->drawCalls += 1;
+    stats->triangles += skyIndexCount / 3;
+    if (env.sunDisc && plan.sun.present) {
+        const Vec3 toSun = -plan.sun.direction;
+        const Vec3 side = std::abs(toSun.y) > 0.99f ? Vec3(1, 0, 0) : Vec3(0, 1, 0);
+        const Vec3 right = glm::normalize(glm::cross(side, toSun));
+        sun.use();
+        sun.set("uViewProjection", viewProjection);
+        sun.set("uToSun", toSun);
+        sun.set("uRight", right);
+        sun.set("uUp", glm::cross(toSun, right));
+        // The glow is below one step of 8-bit colour beyond 14 degrees from the sun's centre.
+        sun.set("uSpread", std::tan(glm::radians(14.0f)));
+        sun.set("uSunColor", rgb(plan.sun.color) * plan.sun.intensity);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glBindVertexArray(sunVao);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glDisable(GL_BLEND);
+        stats->drawCalls += 1;
+        stats->triangles += 2;
+    }
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
 }
 
 void GlRenderer::Impl::renderCamera(const FramePlan& plan, const CameraView& view, float scale, int targetHeight) {
@@ -536,97 +756,91 @@ void GlRenderer::Impl::renderCamera(const FramePlan& plan, const CameraView& vie
     glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
-    const RenderSettingsDesc& env = plan.environment;
     switch (view.clear) {
     case CameraClear::Sky:
+    case CameraClear::DepthOnly:
         glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        sky.use();
-        sky.set("uInverseViewProjection", glm::inverse(view.projection * view.view));
-        sky.set("uTop", rgb(env.skyTop));
-        sky.set("uHorizon", rgb(env.skyHorizon));
-        sky.set("uGround", rgb(env.skyGround));
-        sky.set("uFogMode", env.fog == FogMode::Off ? 0 : 1);
-        sky.set("uFogColor", rgb(env.fogColor));
-        sky.set("uSunDirection", plan.sun.present ? plan.sun.direction : Vec3(0, -1, 0));
-        sky.set("uSunColor", plan.sun.present ? rgb(plan.sun.color) * plan.sun.intensity : Vec3(0));
-        sky.set("uSunDisc", env.sunDisc && plan.sun.present ? 1 : 0);
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        glBindVertexArray(emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        stats->drawCalls += 1;
-        stats->triangles += 1;
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
         break;
     case CameraClear::SolidColor:
         glClearColor(view.background.r, view.background.g, view.background.b, view.background.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         break;
-    case CameraClear::DepthOnly:
-        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        break;
     }
 
-    mesh.use();
-    setFrameUniforms(mesh, plan, view, Vec2(float(w), float(h)));
-    mesh.set("uOutlineWidth", 0.0f);
+    ++viewStamp;
+    current = nullptr;
+    const Vec2 viewport{float(w), float(h)};
 
-    // Opaque groups; outlined ones mark their pixels in the stencil so the rim goes only outside.
+    // Opaque groups, nearest first, so the depth test spares the pixels behind them (a software
+    // rasteriser pays for every pixel it shades). Outlined ones mark their pixels in the stencil
+    // so the rim goes only outside.
     buildGroups(view.opaque, true);
     uploadGroups();
+    for (size_t i = 0; i < groupCount; ++i)
+        groups[i].variant = variantOf(plan, *groups[i].material, groups[i].receiveShadows);
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return groups[a].nearest < groups[b].nearest; });
     glEnable(GL_STENCIL_TEST);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     glStencilFunc(GL_ALWAYS, 1, 0xFF);
     bool anyOutline = false;
-    for (const Group& g : groups) {
+    for (uint32_t index : order) {
+        const Group& g = groups[index];
+        gl::Program* p = useMesh(g.variant, plan, view, viewport);
+        if (!p) continue;
         GpuMesh* gm = gpuMesh(*g.mesh);
         glBindVertexArray(gm->vao);
         bindInstances(g.streamOffset);
-        setMaterial(*g.material);
-        mesh.set("uReceiveShadows", g.receiveShadows ? 1 : 0);
+        setMaterial(*p, *g.material);
         glStencilMask(g.outlined ? 0xFF : 0x00);
         anyOutline = anyOutline || g.outlined;
         draw(*gm, GLsizei(g.models.size()), g.mesh->triangleCount(), false);
     }
+    glStencilMask(0xFF);
+    glDisable(GL_STENCIL_TEST);
+    glEnable(GL_CULL_FACE);
+
+    if (view.clear == CameraClear::Sky) drawSky(plan, view);
+
     if (anyOutline) {
+        glEnable(GL_STENCIL_TEST);
         glStencilMask(0x00);
         glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        mesh.set("uMode", 2);
-        for (const Group& g : groups) {
+        gl::Program* p = useMesh(MeshVariant{.mode = 2}.key(), plan, view, viewport);
+        for (size_t i = 0; p && i < groupCount; ++i) {
+            const Group& g = groups[i];
             if (!g.outlined) continue;
             GpuMesh* gm = gpuMesh(*g.mesh);
             glBindVertexArray(gm->vao);
             bindInstances(g.streamOffset);
-            mesh.set("uColor", rgba(g.outline));
-            mesh.set("uMeshCentre", gm->centre);
-            mesh.set("uOutlineWidth", g.outlineWidth);
-            mesh.set("uWind", 0.0f);
+            p->set("uColor", rgba(g.outline));
+            p->set("uMeshCentre", gm->centre);
+            p->set("uOutlineWidth", g.outlineWidth);
             draw(*gm, GLsizei(g.models.size()), g.mesh->triangleCount(), false);
         }
-        mesh.set("uOutlineWidth", 0.0f);
         glDepthMask(GL_TRUE);
         glEnable(GL_CULL_FACE);
+        glStencilMask(0xFF);
+        glDisable(GL_STENCIL_TEST);
     }
-    glStencilMask(0xFF);
-    glDisable(GL_STENCIL_TEST);
 
     // Transparent, back to front, one by one.
     if (!view.transparent.empty()) {
-        streamData.assign({});
+        streamData.clear();
         for (const MeshDraw& item : view.transparent) streamData.push_back(item.model);
         upload(streamData.data(), streamData.size() * sizeof(Mat4));
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         for (size_t i = 0; i < view.transparent.size(); ++i) {
             const MeshDraw& item = view.transparent[i];
+            gl::Program* p = useMesh(variantOf(plan, *item.material, item.receiveShadows), plan, view, viewport);
+            if (!p) continue;
             GpuMesh* gm = gpuMesh(*item.mesh);
             glBindVertexArray(gm->vao);
             bindInstances(i * sizeof(Mat4));
-            setMaterial(*item.material);
-            mesh.set("uReceiveShadows", item.receiveShadows ? 1 : 0);
+            setMaterial(*p, *item.material);
             if (item.material->shader() == ShaderKind::Additive) {
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE);
             } else {
@@ -647,6 +861,7 @@ void GlRenderer::Impl::renderParticles(const FramePlan&, const CameraView& view)
     if (view.particles.empty()) return;
     const Mat4 cameraToWorld = glm::inverse(view.view);
     particles.use();
+    current = nullptr;
     particles.set("uViewProjection", view.projection * view.view);
     particles.set("uCameraRight", glm::normalize(Vec3(cameraToWorld[0])));
     particles.set("uCameraUp", glm::normalize(Vec3(cameraToWorld[1])));

@@ -62,6 +62,28 @@ TEST_F(RenderWorldTest, CamerasDrawByDepthAndSwitchWithTheirEnabledFlag) {
     EXPECT_TRUE(world.lastPlan().cameras.empty());
 }
 
+// The hip camera left on under the full-screen scope camera would be drawn only to be painted
+// over: it stays in the plan, in its place, with nothing to draw, until it shows again.
+TEST_F(RenderWorldTest, ACameraWhollyClearedByALaterOneIsNotDrawn) {
+    Camera& main = addCamera("Main", {}, {.depth = 0});
+    Camera& zoom = addCamera("Zoom", {}, {.depth = 1});
+    Camera& overlay = addCamera("Overlay", {}, {.depth = 2, .clear = CameraClear::DepthOnly});
+    addCube("Ahead", {0, 0, 10});
+    frame();
+    ASSERT_EQ(world.lastPlan().cameras.size(), 3u);
+    EXPECT_TRUE(viewOf(main).covered);
+    EXPECT_TRUE(viewOf(main).opaque.empty());
+    EXPECT_FALSE(viewOf(zoom).covered); // a depth-only camera on top clears no colour
+    EXPECT_FALSE(viewOf(overlay).covered);
+    EXPECT_EQ(viewOf(zoom).opaque.size(), 1u);
+    EXPECT_EQ(world.stats().items, 2); // the zoom and overlay views, not the covered one
+    // Half the screen left to the camera below: it draws again.
+    zoom.setViewport({0.5f, 0, 0.5f, 1});
+    frame();
+    EXPECT_FALSE(viewOf(main).covered);
+    EXPECT_EQ(viewOf(main).opaque.size(), 1u);
+}
+
 TEST_F(RenderWorldTest, CullsBehindTheCameraAndBeyondTheDrawDistance) {
     Camera& cam = addCamera("Cam", {0, 0, 0}, {.farClip = 5000});
     MeshRenderer& ahead = addCube("Ahead", {0, 0, 10});
