@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fmt/format.h>
 #include <array>
+#include <cmath>
+#include <initializer_list>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -42,72 +44,218 @@ constexpr std::array<RifleShape, kRifleCount> kShapes{{
     {0.90f, 0.015f, 0.50f, 0.030f, 2, 1, true, true, kOlive, kBlack},
 }};
 
+// ---- lofted parts: a rifle is drawn as smooth shells swept along its bore ----------------------
+
+// One cross-section of a lofted shell, across X (width) and Y (height) at `z`, centred at `y`.
+// Its outline is a superellipse: `square` 2 is an ellipse, higher values square it off towards a
+// bevelled box (8 reads as a box with rounded edges).
+struct Section {
+    float z, y, width, height;
+    float square = 3;
+};
+
+// How the shell's colour varies over its surface: wood darkens underneath and towards the butt,
+// metal has a bright streak along its top.
+enum class Finish { Wood, Metal, Matte };
+
+constexpr int kRing = 16; // points round every section
+constexpr float kTwoPi = 6.28318531f;
+
+Vec4 finished(Vec4 base, Finish finish, Vec3 normal, float along) {
+    switch (finish) {
+    case Finish::Wood: {
+        const float shade = 0.78f + 0.3f * (normal.y * 0.5f + 0.5f) + 0.08f * along;
+        return {glm::min(Vec3(base) * shade, Vec3(1)), base.a};
+    }
+    case Finish::Metal: {
+        const float streak = std::pow(std::max(normal.y, 0.0f), 6.0f);
+        return {glm::min(Vec3(base) * 0.9f + Vec3(0.30f) * streak, Vec3(1)), base.a};
+    }
+    case Finish::Matte: return base;
+    }
+    return base;
+}
+
+// Sweeps the sections (in order of z) into a closed shell: smooth sides, flat caps at both ends.
+void loft(MeshBuilder& b, const std::vector<Section>& sections, Vec4 colour, Finish finish,
+          const engine::Mat4& m = engine::Mat4(1)) {
+    if (sections.size() < 2) return;
+    const glm::mat3 turn(m);
+    const float z0 = sections.front().z, z1 = sections.back().z;
+    auto at = [&](const Section& sec, int i, Vec3& position, Vec3& normal) {
+        // Half a step off the axes, so no point sits on a flat side's exact normal.
+        const float t = kTwoPi * (float(i) + 0.5f) / float(kRing);
+        const float c = std::cos(t), sn = std::sin(t), e = 2.0f / sec.square;
+        const float x = 0.5f * sec.width * std::copysign(std::pow(std::abs(c), e), c);
+        const float y = 0.5f * sec.height * std::copysign(std::pow(std::abs(sn), e), sn);
+        // The outline's gradient, for a normal that follows its curve.
+        const float q = sec.square - 1;
+        const Vec3 n(std::copysign(std::pow(std::abs(c), e * q), c) / std::max(sec.width, 1e-4f),
+                     std::copysign(std::pow(std::abs(sn), e * q), sn) / std::max(sec.height, 1e-4f), 0);
+        position = Vec3(m * engine::Vec4(x, sec.y + y, sec.z, 1));
+        normal = glm::normalize(turn * n);
+    };
+    auto vertexAt = [&](const Section& sec, int i) {
+        engine::MeshVertex v{};
+        at(sec, i, v.position, v.normal);
+        const float along = (sec.z - z0) / std::max(z1 - z0, 1e-4f);
+        v.color = finished(colour, finish, v.normal, along);
+        return v;
+    };
+    for (size_t k = 0; k + 1 < sections.size(); ++k)
+        for (int i = 0; i < kRing; ++i) {
+            const int j = (i + 1) % kRing;
+            const engine::MeshVertex a = vertexAt(sections[k], i), bb = vertexAt(sections[k], j);
+            const engine::MeshVertex c = vertexAt(sections[k + 1], i), d = vertexAt(sections[k + 1], j);
+            const Vec3 out = a.normal + bb.normal + c.normal + d.normal;
+            b.triangle(a, bb, c, out);
+            b.triangle(bb, d, c, out);
+        }
+    for (const Section* sec : {&sections.front(), &sections.back()}) {
+        const Vec3 axis = glm::normalize(turn * Vec3(0, 0, sec == &sections.front() ? -1.0f : 1.0f));
+        engine::MeshVertex centre{};
+        centre.position = Vec3(m * engine::Vec4(0, sec->y, sec->z, 1));
+        centre.normal = axis;
+        centre.color = finished(colour, finish, axis, sec == &sections.front() ? 0.0f : 1.0f);
+        for (int i = 0; i < kRing; ++i) {
+            engine::MeshVertex a = vertexAt(*sec, i), bb = vertexAt(*sec, (i + 1) % kRing);
+            a.normal = bb.normal = axis;
+            a.color = bb.color = centre.color;
+            b.triangle(centre, a, bb, axis);
+        }
+    }
+}
+
+// A round tube along z from `from` to `to`, its radius going through `radii` evenly.
+void tube(MeshBuilder& b, float y, float from, float to, std::initializer_list<float> radii, Vec4 colour, Finish finish) {
+    std::vector<Section> sections;
+    const size_t n = radii.size();
+    size_t i = 0;
+    for (float r : radii) {
+        const float z = from + (to - from) * float(i++) / float(std::max<size_t>(n - 1, 1));
+        sections.push_back({z, y, 2 * r, 2 * r, 2});
+    }
+    loft(b, sections, colour, finish);
+}
+
+// A pistol grip hanging down and back from the wrist at (y, z).
+void pistolGrip(MeshBuilder& b, float y, float z, float length, float rake, Vec4 wood) {
+    loft(b, {{0, 0, 0.032f, 0.042f, 3}, {length * 0.6f, 0, 0.034f, 0.046f, 3}, {length, 0, 0.03f, 0.04f, 3}}, wood,
+         Finish::Wood, place({0, y, z}, {90 + rake, 0, 0}));
+}
+
 MeshPtr stockMesh(const RifleShape& s, int index) {
-    MeshBuilder b(true);
+    MeshBuilder b(false);
     const Vec4 w = s.wood;
     // Receiver, trigger guard and fore-end are common; the butt differs.
-    b.box({0.05f, 0.06f, 0.26f}, place({0, 0.02f, 0.05f}), s.metal);                     // receiver
-    b.box({0.045f, 0.05f, 0.30f}, place({0, -0.005f, 0.28f}), w);                        // fore-end
-    b.box({0.012f, 0.035f, 0.06f}, place({0, -0.035f, 0.0f}), s.metal);                  // trigger guard
+    loft(b, {{-0.08f, 0.018f, 0.046f, 0.056f, 4}, {0.0f, 0.02f, 0.05f, 0.06f, 4}, {0.16f, 0.022f, 0.048f, 0.055f, 4},
+             {0.18f, 0.024f, 0.04f, 0.045f, 3}},
+         s.metal, Finish::Metal); // receiver
+    loft(b, {{0.1f, -0.01f, 0.044f, 0.044f, 3.5f}, {0.16f, -0.008f, 0.048f, 0.05f, 3.5f}, {0.36f, -0.004f, 0.044f, 0.046f, 3.5f},
+             {0.42f, 0.0f, 0.036f, 0.036f, 3}, {0.435f, 0.002f, 0.026f, 0.026f, 2.5f}},
+         w, Finish::Wood); // fore-end, tapering to a rounded tip
+    // Trigger guard: a flat loop under the receiver, and the trigger in it.
+    loft(b, {{-0.035f, -0.028f, 0.012f, 0.01f, 2.5f}, {-0.02f, -0.046f, 0.012f, 0.01f, 2.5f}, {0.02f, -0.046f, 0.012f, 0.01f, 2.5f},
+             {0.035f, -0.028f, 0.012f, 0.01f, 2.5f}},
+         s.metal, Finish::Metal);
+    loft(b, {{0, 0, 0.006f, 0.006f, 2}, {0.026f, 0, 0.005f, 0.005f, 2}}, s.metal, Finish::Metal, place({0, -0.012f, -0.002f}, {80, 0, 0}));
     switch (s.stock) {
-    case 0: // hunting: a long sloped butt with a cheek piece
-        b.box({0.045f, 0.07f, 0.34f}, place({0, -0.03f, -0.22f}, {-8, 0, 0}), w);
-        b.box({0.05f, 0.035f, 0.14f}, place({0, 0.015f, -0.22f}), w);
+    case 0: // hunting: a long butt sloping down, with a raised comb for the cheek
+        loft(b, {{-0.39f, -0.05f, 0.04f, 0.125f, 3}, {-0.34f, -0.042f, 0.043f, 0.12f, 3}, {-0.22f, -0.026f, 0.044f, 0.092f, 3},
+                 {-0.12f, -0.014f, 0.038f, 0.06f, 3}, {-0.07f, -0.008f, 0.036f, 0.05f, 3}, {-0.04f, 0.0f, 0.044f, 0.056f, 3.5f}},
+             w, Finish::Wood);
+        loft(b, {{-0.3f, 0.004f, 0.036f, 0.03f, 2.5f}, {-0.2f, 0.012f, 0.04f, 0.03f, 2.5f}, {-0.12f, 0.012f, 0.03f, 0.02f, 2.5f}}, w,
+             Finish::Wood);
+        loft(b, {{-0.4f, -0.05f, 0.042f, 0.128f, 3}, {-0.388f, -0.05f, 0.042f, 0.128f, 3}}, kBlack, Finish::Matte); // recoil pad
         break;
-    case 1: // thumbhole: a deep butt with an open grip
-        b.box({0.045f, 0.11f, 0.24f}, place({0, -0.04f, -0.27f}), w);
-        b.box({0.045f, 0.03f, 0.12f}, place({0, 0.02f, -0.1f}, {-15, 0, 0}), w);
-        b.box({0.045f, 0.08f, 0.03f}, place({0, -0.05f, -0.05f}, {20, 0, 0}), w);
+    case 1: // thumbhole: a deep butt whose toe runs forward to meet the grip, a bridge over the thumb
+        loft(b, {{-0.39f, -0.045f, 0.042f, 0.13f, 2.8f}, {-0.3f, -0.04f, 0.044f, 0.125f, 2.8f}, {-0.2f, -0.045f, 0.042f, 0.1f, 2.8f},
+                 {-0.13f, -0.07f, 0.036f, 0.05f, 2.6f}, {-0.07f, -0.095f, 0.03f, 0.032f, 2.4f}},
+             w, Finish::Wood);
+        loft(b, {{-0.22f, 0.008f, 0.04f, 0.036f, 2.8f}, {-0.12f, 0.014f, 0.036f, 0.03f, 2.8f}, {-0.04f, 0.008f, 0.042f, 0.046f, 3}}, w,
+             Finish::Wood);
+        pistolGrip(b, -0.015f, -0.04f, 0.09f, 20, w);
+        loft(b, {{-0.4f, -0.045f, 0.044f, 0.132f, 2.8f}, {-0.388f, -0.045f, 0.044f, 0.132f, 2.8f}}, kBlack, Finish::Matte);
         break;
-    case 2: // skeleton: a frame of bars and a pistol grip
-        b.box({0.02f, 0.02f, 0.3f}, place({0, 0.015f, -0.2f}), w);
-        b.box({0.02f, 0.02f, 0.3f}, place({0, -0.06f, -0.22f}, {-12, 0, 0}), w);
-        b.box({0.03f, 0.12f, 0.025f}, place({0, -0.03f, -0.36f}), w);
-        b.box({0.035f, 0.09f, 0.04f}, place({0, -0.06f, -0.03f}, {18, 0, 0}), w);
+    case 2: // skeleton: round bars framing an open butt, and a pistol grip
+        tube(b, 0.012f, -0.36f, -0.04f, {0.011f, 0.011f}, w, Finish::Wood);
+        loft(b, {{-0.36f, -0.1f, 0.022f, 0.022f, 2}, {-0.2f, -0.07f, 0.022f, 0.022f, 2}, {-0.08f, -0.04f, 0.022f, 0.022f, 2}}, w,
+             Finish::Wood);
+        loft(b, {{0, 0, 0.03f, 0.028f, 3}, {0.13f, 0, 0.03f, 0.028f, 3}}, w, Finish::Wood, place({0, 0.02f, -0.37f}, {90, 0, 0}));
+        pistolGrip(b, -0.015f, -0.03f, 0.1f, 20, w);
         break;
-    default: // straight military: a square butt in line with the bore
-        b.box({0.05f, 0.06f, 0.3f}, place({0, 0.0f, -0.24f}), w);
-        b.box({0.04f, 0.1f, 0.045f}, place({0, -0.07f, -0.04f}, {15, 0, 0}), w);
-        b.box({0.054f, 0.075f, 0.02f}, place({0, -0.005f, -0.39f}), kBlack); // butt plate
+    default: // straight military: a squarer butt in line with the bore, a pistol grip, a butt plate
+        loft(b, {{-0.38f, -0.004f, 0.048f, 0.078f, 5}, {-0.24f, -0.002f, 0.05f, 0.07f, 5}, {-0.1f, 0.004f, 0.044f, 0.05f, 5},
+                 {-0.06f, 0.01f, 0.046f, 0.056f, 4}},
+             w, Finish::Wood);
+        pistolGrip(b, -0.02f, -0.04f, 0.1f, 15, w);
+        loft(b, {{-0.392f, -0.005f, 0.054f, 0.082f, 5}, {-0.378f, -0.005f, 0.054f, 0.082f, 5}}, kBlack, Finish::Matte); // butt plate
         break;
     }
-    // A maker's stripe whose place differs per rifle, so even twins differ at a glance.
-    b.box({0.047f, 0.008f, 0.03f}, place({0, 0.03f, 0.2f + 0.02f * float(index)}), s.metal);
+    // A maker's band whose place differs per rifle, so even twins differ at a glance.
+    const float band = 0.2f + 0.02f * float(index);
+    loft(b, {{band - 0.012f, -0.006f, 0.05f, 0.05f, 3.5f}, {band + 0.012f, -0.006f, 0.05f, 0.05f, 3.5f}}, s.metal, Finish::Metal);
     return b.build(std::string("Rifle ") + kNames[size_t(index)] + " stock");
 }
 
 MeshPtr barrelMesh(const RifleShape& s, int index) {
-    MeshBuilder b(true);
-    b.cylinder(s.barrelRadius * 1.4f, s.barrelRadius, s.barrelLength, 8, place({0, 0.025f, 0.18f + s.barrelLength / 2}, {90, 0, 0}), s.metal);
-    if (s.muzzleBrake) b.cylinder(s.barrelRadius * 1.8f, s.barrelRadius * 1.8f, 0.06f, 8, place({0, 0.025f, 0.18f + s.barrelLength}, {90, 0, 0}), kBlack);
+    MeshBuilder b(false);
+    const float r = s.barrelRadius, from = 0.18f, to = 0.18f + s.barrelLength;
+    // A contoured barrel: thick at the chamber, tapering, with a turned crown at the muzzle.
+    loft(b, {{from, 0.025f, 2.8f * r, 2.8f * r, 2}, {from + 0.08f, 0.025f, 2.4f * r, 2.4f * r, 2},
+             {from + 0.3f * s.barrelLength, 0.025f, 2.1f * r, 2.1f * r, 2}, {to - 0.012f, 0.025f, 2 * r, 2 * r, 2},
+             {to - 0.006f, 0.025f, 2.25f * r, 2.25f * r, 2}, {to, 0.025f, 2.1f * r, 2.1f * r, 2}},
+         s.metal, Finish::Metal);
+    if (s.muzzleBrake) {
+        // Ported rings: wide bands with narrow waists between them.
+        const float rb = 1.8f * r, z = to;
+        loft(b, {{z - 0.002f, 0.025f, 2 * rb, 2 * rb, 2}, {z + 0.015f, 0.025f, 2 * rb, 2 * rb, 2}, {z + 0.02f, 0.025f, 1.6f * rb, 1.6f * rb, 2},
+                 {z + 0.03f, 0.025f, 1.6f * rb, 1.6f * rb, 2}, {z + 0.035f, 0.025f, 2 * rb, 2 * rb, 2}, {z + 0.055f, 0.025f, 2 * rb, 2 * rb, 2},
+                 {z + 0.06f, 0.025f, 1.7f * rb, 1.7f * rb, 2}},
+             kBlack, Finish::Metal);
+    }
     if (s.bipod)
-        for (float side : {-1.0f, 1.0f}) b.cylinder(0.006f, 0.006f, 0.2f, 4, place({side * 0.03f, -0.06f, 0.42f}, {15, 0, side * 20}), kBlack);
+        for (float side : {-1.0f, 1.0f})
+            loft(b, {{0, 0, 0.012f, 0.012f, 2}, {0.2f, 0, 0.01f, 0.01f, 2}, {0.21f, 0, 0.016f, 0.016f, 2}}, kBlack, Finish::Metal,
+                 place({side * 0.012f, -0.01f, 0.33f}, {75, 0, side * 20}));
     return b.build(std::string("Rifle ") + kNames[size_t(index)] + " barrel");
 }
 
 MeshPtr scopeMesh(const RifleShape& s, int index) {
-    MeshBuilder b(true);
-    const float y = kScopeHeight;
-    b.cylinder(s.scopeRadius * 0.7f, s.scopeRadius * 0.7f, s.scopeLength, 10, place({0, y, 0.08f}, {90, 0, 0}), kBlack);
-    b.cylinder(s.scopeRadius, s.scopeRadius * 0.75f, 0.07f, 10, place({0, y, 0.08f + s.scopeLength / 2}, {90, 0, 0}), kBlack);
-    b.cylinder(s.scopeRadius * 0.8f, s.scopeRadius * 0.7f, 0.06f, 10, place({0, y, 0.08f - s.scopeLength / 2}, {90, 0, 0}), kBlack);
-    b.cylinder(0.012f, 0.012f, 0.02f, 6, place({0, y + s.scopeRadius * 0.8f, 0.08f}), kBlack); // turret
-    for (float z : {-0.04f, 0.18f}) b.box({0.02f, y - 0.04f, 0.018f}, place({0, 0.04f + (y - 0.04f) / 2, z}), s.metal);
+    MeshBuilder b(false);
+    const float y = kScopeHeight, R = s.scopeRadius, L = s.scopeLength, mid = 0.08f;
+    const float back = mid - L / 2, front = mid + L / 2;
+    // The tube with its eyepiece behind and the objective bell in front.
+    loft(b, {{back - 0.035f, y, 1.6f * R, 1.6f * R, 2}, {back, y, 1.6f * R, 1.6f * R, 2}, {back + 0.03f, y, 1.4f * R, 1.4f * R, 2},
+             {front - 0.07f, y, 1.4f * R, 1.4f * R, 2}, {front - 0.035f, y, 2 * R, 2 * R, 2}, {front + 0.035f, y, 2 * R, 2 * R, 2},
+             {front + 0.04f, y, 1.85f * R, 1.85f * R, 2}},
+         kBlack, Finish::Metal);
+    // Turrets on top and at the side.
+    loft(b, {{0, 0, 0.024f, 0.024f, 2}, {0.018f, 0, 0.026f, 0.026f, 2}}, kBlack, Finish::Metal, place({0, y + 0.6f * R, mid}, {-90, 0, 0}));
+    loft(b, {{0, 0, 0.02f, 0.02f, 2}, {0.014f, 0, 0.022f, 0.022f, 2}}, kBlack, Finish::Metal, place({0.6f * R, y, mid}, {0, 90, 0}));
+    // Two rings clamped round the tube on bases down to the receiver.
+    for (float z : {-0.04f, 0.18f}) {
+        loft(b, {{z - 0.009f, y, 1.65f * R, 1.65f * R, 2}, {z + 0.009f, y, 1.65f * R, 1.65f * R, 2}}, s.metal, Finish::Metal);
+        const float top = y - 0.6f * R, bottom = 0.045f;
+        loft(b, {{0, 0, 0.02f, 0.018f, 4}, {top - bottom, 0, 0.016f, 0.016f, 4}}, s.metal, Finish::Metal,
+             place({0, bottom, z}, {-90, 0, 0}));
+    }
     return b.build(std::string("Rifle ") + kNames[size_t(index)] + " scope");
 }
 
 MeshPtr boltMesh() {
-    MeshBuilder b(true);
-    b.cylinder(0.006f, 0.006f, 0.05f, 5, place({0.025f, 0, 0}, {0, 0, 90}), kSteel);
-    b.sphere(0.011f, 3, 6, place({0.052f, -0.004f, 0}), kSteel);
+    MeshBuilder b(false);
+    b.cylinder(0.006f, 0.006f, 0.05f, 8, place({0.025f, 0, 0}, {0, 0, 90}), kSteel);
+    b.sphere(0.011f, 5, 8, place({0.052f, -0.004f, 0}), kSteel);
     return b.build("Rifle bolt");
 }
 
 MeshPtr magazineMesh(int kind) {
-    MeshBuilder b(true);
-    if (kind == 0) b.box({0.04f, 0.012f, 0.08f}, place({0, -0.006f, 0}), kBlued);
-    if (kind == 1) b.box({0.03f, 0.08f, 0.07f}, place({0, -0.04f, 0}, {-8, 0, 0}), kBlack);
-    if (kind == 2) b.cylinder(0.05f, 0.05f, 0.04f, 12, place({0, -0.05f, 0}, {0, 0, 90}), kBlack);
+    MeshBuilder b(false);
+    if (kind == 0) loft(b, {{-0.04f, -0.006f, 0.04f, 0.012f, 4}, {0.04f, -0.006f, 0.04f, 0.012f, 4}}, kBlued, Finish::Metal);
+    if (kind == 1)
+        loft(b, {{0, 0, 0.03f, 0.07f, 5}, {0.08f, 0, 0.03f, 0.07f, 5}}, kBlack, Finish::Matte, place({0, 0, 0}, {82, 0, 0}));
+    if (kind == 2) b.cylinder(0.05f, 0.05f, 0.04f, 16, place({0, -0.05f, 0}, {0, 0, 90}), kBlack);
     return b.build("Rifle magazine " + std::to_string(kind));
 }
 

@@ -2,6 +2,7 @@
 // grounds, plants, sprites, effects and the showcase scene, all headless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "content/art/Art.h"
@@ -136,6 +137,39 @@ TEST(ArtGear, TenRiflesToldApartByShapeWithTheirParts) {
     ASSERT_EQ(clips.size(), 2u);
     EXPECT_EQ(clips[0]->name(), "Fire");
     EXPECT_EQ(clips[1]->name(), "Reload");
+}
+
+// The shop turns each rifle in front of the player: its stock, barrel and scope are smooth shells
+// (rounded, bevelled, ringed), not the boxes that read as blocky up close, and stay low-poly.
+TEST(ArtGear, RiflesAreSmoothShellsNotBoxes) {
+    Engine engine;
+    for (int i = 0; i < art::kRifleCount; ++i) {
+        GameObject& rifle = art::buildRifle(engine.activeScene(), i);
+        int triangles = 0;
+        for (MeshRenderer* r : rifle.getComponentsInChildren<MeshRenderer>()) triangles += r->mesh()->triangleCount();
+        EXPECT_GE(triangles, 600) << i;
+        EXPECT_LE(triangles, 3000) << i;
+        for (const char* p : {"Body", "Body/Barrel", "Body/Scope"}) {
+            const Mesh& m = *rifle.transform().find(p)->gameObject().getComponent<MeshRenderer>()->mesh();
+            // A box's faces all face straight along the axes; the flat ends of a shell are a small
+            // part of its surface.
+            const auto& v = m.vertices();
+            const auto& idx = m.indices();
+            float area = 0, flat = 0;
+            for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+                const MeshVertex &a = v[idx[t]], &b = v[idx[t + 1]], &c = v[idx[t + 2]];
+                const float da = 0.5f * glm::length(glm::cross(b.position - a.position, c.position - a.position));
+                area += da;
+                bool axis = true;
+                for (const MeshVertex* x : {&a, &b, &c}) {
+                    const Vec3 n = glm::abs(x->normal);
+                    axis = axis && std::max({n.x, n.y, n.z}) > 0.9999f;
+                }
+                if (axis) flat += da;
+            }
+            EXPECT_LT(flat, 0.25f * area) << i << " " << p;
+        }
+    }
 }
 
 TEST(ArtGear, BulletHasItsModelAndThePickupItsLights) {
