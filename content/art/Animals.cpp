@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "content/art/Materials.h"
 #include "engine/render/MeshShapes.h"
@@ -286,6 +287,51 @@ engine::QuadrupedParts animalParts(const std::string& prefix) {
 
 namespace {
 
+constexpr int kDeathSamples = 36;
+
+// The lowest point of the animal posed by `clip` at clip time `time`, metres above the ground,
+// with the body's own drop left out: the height by which the body must come down (or, while the
+// legs still stand, go up) so the animal rests on the ground without going into it.
+float lowestPoint(const Recipe& r, const engine::AnimationClip& clip, const engine::QuadrupedParts& p, float time) {
+    auto pose = [&](const std::string& path, Vec3 rest, bool moves) {
+        const engine::PartPose at = clip.sample(path, time);
+        engine::Mat4 m = glm::translate(engine::Mat4(1), rest + (moves && at.position ? *at.position : Vec3(0)));
+        if (at.rotation) m = m * glm::mat4_cast(*at.rotation);
+        return m;
+    };
+    float lowest = std::numeric_limits<float>::max();
+    auto visit = [&](const MeshPtr& mesh, const engine::Mat4& m) {
+        if (!mesh) return;
+        for (const engine::MeshVertex& v : mesh->vertices()) lowest = std::min(lowest, (m * Vec4(v.position, 1)).y);
+    };
+    const engine::Mat4 body = pose(p.body, {0, r.size.bodyY, 0}, false);
+    const engine::Mat4 neck = body * pose(p.neck, r.neckJoint, true);
+    const Vec3 mirror(-1, 1, 1);
+    visit(r.body, body);
+    visit(r.neck, neck);
+    visit(r.head, neck * pose(p.head, r.headJoint, true));
+    visit(r.frontLeg, body * pose(p.legFL, r.frontHip * mirror, true));
+    visit(r.frontLeg, body * pose(p.legFR, r.frontHip, true));
+    visit(r.backLeg, body * pose(p.legBL, r.backHip * mirror, true));
+    visit(r.backLeg, body * pose(p.legBR, r.backHip, true));
+    visit(r.tail, body * glm::translate(engine::Mat4(1), r.tailJoint));
+    return lowest;
+}
+
+// The body's drop through the death clip, sampled finely enough that nothing dips between two
+// samples: as the legs buckle and the body rolls onto its flank, the lowest point of the animal
+// stays on the ground. Worked out once per species.
+const std::vector<float>& deathDrop(Species species, const engine::AnimationClip& clip, const engine::QuadrupedParts& p) {
+    static std::array<std::vector<float>, kSpeciesCount> cache;
+    std::vector<float>& drop = cache[static_cast<size_t>(species)];
+    if (drop.empty()) {
+        const Recipe& r = recipe(species);
+        for (int i = 0; i <= kDeathSamples; ++i)
+            drop.push_back(lowestPoint(r, clip, p, clip.length() * float(i) / kDeathSamples));
+    }
+    return drop;
+}
+
 std::vector<std::shared_ptr<engine::AnimationClip>> makeAnimalClips(Species species, const std::string& prefix) {
     const Recipe& r = recipe(species);
     const AnimalSize s = r.size;
@@ -293,11 +339,15 @@ std::vector<std::shared_ptr<engine::AnimationClip>> makeAnimalClips(Species spec
     // Bigger animals stride slower.
     const float pace = std::sqrt(std::max(s.bodyY, 0.3f));
     const engine::Gait run = s.biped ? engine::Gait::Trot : engine::Gait::Gallop;
-    // Lying on its side the torso rests on its flank: the body's pivot comes down to the flank's
-    // half-width above the ground.
     const engine::Bounds& torso = r.body->bounds();
-    const float flank = std::max(std::abs(torso.min().x), std::abs(torso.max().x));
-    const float sink = std::max(s.bodyY - flank * 0.97f, 0.0f);
+    // Lying on its side the torso rests on its flank. The body's drop follows the pose through
+    // the whole fall: a drop made straight from standing to lying pushed the standing legs into
+    // the ground before the roll lifted them.
+    auto death = engine::makeDeathClip({.name = "Death", .parts = p, .rollPart = p.body, .legFoldDegrees = 20,
+                                        .neckDropDegrees = s.biped ? 20.0f : 35.0f});
+    const std::vector<float>& drop = deathDrop(species, *death, p);
+    for (size_t i = 0; i < drop.size(); ++i)
+        death->positionKey(p.body, death->length() * float(i) / kDeathSamples, Vec3(0, -drop[i], 0));
     // The neck strikes forward no further than the chest reaches, so it never leaves the body.
     const float lunge = std::clamp(0.5f * (torso.max().z - r.neckJoint.z), 0.0f, 0.25f * s.bodyY);
     return {
@@ -307,8 +357,7 @@ std::vector<std::shared_ptr<engine::AnimationClip>> makeAnimalClips(Species spec
                               .cycleSeconds = 1.0f * pace, .swingDegrees = 20}),
         engine::makeGaitClip({.name = "Run", .parts = p, .gait = run, .cycleSeconds = 0.5f * pace, .swingDegrees = 35,
                               .bobHeight = 0.06f * s.bodyY, .pitchDegrees = 4}),
-        engine::makeDeathClip({.name = "Death", .parts = p, .rollPart = p.body, .sink = sink, .legFoldDegrees = 20,
-                               .neckDropDegrees = s.biped ? 20.0f : 35.0f}),
+        death,
         engine::makeAttackClip({.name = "Attack", .parts = p, .lunge = lunge}),
     };
 }

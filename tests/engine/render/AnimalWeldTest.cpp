@@ -3,6 +3,8 @@
 // kill camera), and the death pose lies on the ground instead of standing or floating.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -144,6 +146,40 @@ TEST(AnimalWeld, TheDeathPoseLiesOnItsSideOnTheGround) {
         EXPECT_GT(lying.min().y, -0.12f * size.bodyY) << art::speciesName(s);
         // The torso turned onto its side: its up axis now lies near the ground plane.
         EXPECT_LT(std::abs(model.transform().find("Body")->up().y), 0.2f) << art::speciesName(s);
+    }
+}
+
+// The lowest point of the model as drawn (its vertices, not its parts' boxes, which a turn inflates).
+float lowestPoint(GameObject& model) {
+    float lowest = std::numeric_limits<float>::max();
+    for (MeshRenderer* r : model.getComponentsInChildren<MeshRenderer>()) {
+        const Mat4 m = r->transform().localToWorldMatrix();
+        for (const MeshVertex& v : r->mesh()->vertices()) lowest = std::min(lowest, (m * Vec4(v.position, 1)).y);
+    }
+    return lowest;
+}
+
+// Through the whole fall, not only once it lies still: as the body rolls over its legs, no hoof,
+// foot or flank goes into the ground (they dipped 7 cm mid-roll while the body came down).
+TEST(AnimalWeld, NothingGoesIntoTheGroundDuringTheDeathRoll) {
+    for (art::Species s : kAllSpecies) {
+        Engine engine;
+        GameObject& model = art::buildAnimal(engine.activeScene(), s);
+        const float standingFloor = lowestPoint(model);
+        Animation& anim = model.addComponent<Animation>(AnimationDesc{.clips = {art::animalClip(s, "Death")}, .playAutomatically = false});
+        ASSERT_TRUE(anim.play("Death"));
+        float lowest = 0;
+        int worstFrame = 0;
+        for (int frame = 1; frame <= 90; ++frame) {
+            engine.step(1 / 60.0f);
+            const float y = lowestPoint(model);
+            if (y < lowest) {
+                lowest = y;
+                worstFrame = frame;
+            }
+        }
+        EXPECT_GT(lowest, -0.02f) << art::speciesName(s) << " at frame " << worstFrame << " (standing, the lowest point is at "
+                                  << standingFloor << ")";
     }
 }
 
