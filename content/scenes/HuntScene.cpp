@@ -310,8 +310,10 @@ void buildPlayer(Scene& scene, BuildState& s) {
 
     GameObject& zoomCam = scene.createObject("ZoomCam", &player.transform());
     zoomCam.setTag("ZoomCam");
+    // Off until the scope goes up: on, it covers the hip view (and its rifle) from the first frame.
     zoomCam.addComponent<engine::Camera>(engine::CameraDesc{.fieldOfView = 60, .nearClip = 0.3f, .farClip = 800, .depth = 1,
-                                                            .cullingMask = engine::kAllLayers & ~(1u << firstPersonLayer())});
+                                                            .cullingMask = engine::kAllLayers & ~(1u << firstPersonLayer())})
+        .setEnabled(false);
 
     GameObject& pos = scene.createObject("PlayerPos", &root.transform());
     pos.setTag("PlayerPos");
