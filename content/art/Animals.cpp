@@ -1,23 +1,16 @@
 // Animal models: one shape recipe per species, built into shared part meshes.
 #include "content/art/Animals.h"
 
+#include "content/art/Modelling.h"
+
 #include <array>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 
-#include "content/art/Materials.h"
-#include "engine/render/MeshShapes.h"
-#include "engine/render/Renderers.h"
 
 namespace art {
-
-using engine::MeshBuilder;
-using engine::MeshPtr;
-using engine::place;
-using engine::Vec3;
-using engine::Vec4;
 
 namespace {
 

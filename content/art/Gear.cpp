@@ -1,5 +1,7 @@
 #include "content/art/Gear.h"
 
+#include "content/art/Modelling.h"
+
 #include <algorithm>
 #include <fmt/format.h>
 #include <array>
@@ -10,17 +12,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "content/art/Materials.h"
-#include "engine/render/MeshShapes.h"
-#include "engine/render/Renderers.h"
 
 namespace art {
-
-using engine::MeshBuilder;
-using engine::MeshPtr;
-using engine::place;
-using engine::Vec3;
-using engine::Vec4;
 
 namespace {
 

@@ -1,22 +1,15 @@
 #include "content/art/Hunters.h"
 
+#include "content/art/Modelling.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
 #include <unordered_map>
 
-#include "content/art/Materials.h"
-#include "engine/render/MeshShapes.h"
 #include "engine/scene/Scene.h"
-#include "engine/render/Renderers.h"
 
 namespace art {
-
-using engine::MeshBuilder;
-using engine::MeshPtr;
-using engine::place;
-using engine::Vec3;
-using engine::Vec4;
 
 namespace {
 

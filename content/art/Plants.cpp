@@ -1,24 +1,46 @@
 #include "content/art/Plants.h"
 
+#include "content/art/Modelling.h"
+
 #include <stb_perlin.h>
 
 #include <array>
 #include <cmath>
 #include <random>
 
-#include "content/art/Materials.h"
 #include "engine/physics/Terrain.h"
-#include "engine/render/MeshShapes.h"
-#include "engine/render/Renderers.h"
 
 namespace art {
 
-using engine::MeshBuilder;
-using engine::place;
-using engine::Vec3;
-using engine::Vec4;
-
 namespace {
+
+// A tuft of blades fanned round its root, each leaning out, darker at the root.
+struct TuftDesc {
+    const char* name;
+    int blades;
+    float yawStep, yawOffset; // degrees round the root
+    float lean, leanStep;     // degrees from upright: lean + (blade % 3) x leanStep
+    engine::Vec2 size;        // one blade's card, metres
+    float lift;               // the card's centre above the root
+    float root;               // below this height the blade takes the base colour
+    float spread;             // metres from the root to each blade
+    Vec4 base, tip;
+};
+
+engine::MeshPtr tuft(const TuftDesc& d) {
+    MeshBuilder b(false);
+    for (int i = 0; i < d.blades; ++i) {
+        const float yaw = float(i) * d.yawStep + d.yawOffset;
+        const float lean = d.lean + float(i % 3) * d.leanStep;
+        MeshBuilder blade(false);
+        blade.card(d.size, place({0, d.lift, 0}), d.tip);
+        engine::MeshPtr bm = blade.build("blade");
+        for (engine::MeshVertex& v : bm->vertices())
+            if (v.position.y < d.root) v.color = d.base;
+        b.mesh(*bm, place({std::cos(glm::radians(yaw)) * d.spread, 0, std::sin(glm::radians(yaw)) * d.spread}, {lean, yaw, 0}));
+    }
+    return b.build(d.name);
+}
 
 constexpr Vec4 kBark{0.36f, 0.25f, 0.16f, 1};
 constexpr Vec4 kNeedles{0.13f, 0.30f, 0.16f, 1};
@@ -80,19 +102,8 @@ engine::MeshPtr bush() {
 }
 
 engine::MeshPtr grass() {
-    MeshBuilder b(false);
-    const Vec4 base{0.28f, 0.42f, 0.16f, 1}, tip{0.55f, 0.62f, 0.28f, 1};
-    for (int i = 0; i < 5; ++i) {
-        const float yaw = float(i) * 72 + 13;
-        const float lean = 8 + float(i % 3) * 6;
-        engine::MeshBuilder blade(false);
-        blade.card({0.12f, 0.55f}, place({0, 0.27f, 0}), tip);
-        engine::MeshPtr bm = blade.build("blade");
-        for (engine::MeshVertex& v : bm->vertices())
-            if (v.position.y < 0.1f) v.color = base;
-        b.mesh(*bm, place({std::cos(glm::radians(yaw)) * 0.08f, 0, std::sin(glm::radians(yaw)) * 0.08f}, {lean, yaw, 0}));
-    }
-    return b.build("Grass");
+    return tuft({.name = "Grass", .blades = 5, .yawStep = 72, .yawOffset = 13, .lean = 8, .leanStep = 6, .size = {0.12f, 0.55f},
+                 .lift = 0.27f, .root = 0.1f, .spread = 0.08f, .base = {0.28f, 0.42f, 0.16f, 1}, .tip = {0.55f, 0.62f, 0.28f, 1}});
 }
 
 engine::MeshPtr cactus() {
@@ -131,19 +142,8 @@ engine::MeshPtr pebbles(Vec4 colour, float seed) {
 }
 
 engine::MeshPtr dryGrass() {
-    MeshBuilder b(false);
-    const Vec4 base{0.50f, 0.42f, 0.26f, 1}, tip{0.78f, 0.68f, 0.44f, 1};
-    for (int i = 0; i < 6; ++i) {
-        const float yaw = float(i) * 60 + 7;
-        const float lean = 14 + float(i % 3) * 9;
-        engine::MeshBuilder blade(false);
-        blade.card({0.06f, 0.42f}, place({0, 0.2f, 0}), tip);
-        engine::MeshPtr bm = blade.build("blade");
-        for (engine::MeshVertex& v : bm->vertices())
-            if (v.position.y < 0.08f) v.color = base;
-        b.mesh(*bm, place({std::cos(glm::radians(yaw)) * 0.05f, 0, std::sin(glm::radians(yaw)) * 0.05f}, {lean, yaw, 0}));
-    }
-    return b.build("DryGrass");
+    return tuft({.name = "DryGrass", .blades = 6, .yawStep = 60, .yawOffset = 7, .lean = 14, .leanStep = 9, .size = {0.06f, 0.42f},
+                 .lift = 0.2f, .root = 0.08f, .spread = 0.05f, .base = {0.50f, 0.42f, 0.26f, 1}, .tip = {0.78f, 0.68f, 0.44f, 1}});
 }
 
 const engine::MeshPtr& plantMesh(Plant plant) {
