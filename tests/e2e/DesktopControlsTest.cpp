@@ -126,8 +126,8 @@ TEST_F(DesktopControlsTest, LevelOneIsWonWithTheMouseAndKeyboardOnly) {
     input().pushMouseButton(MouseButton::Right, false, {640, 360});
 
     // The bullet camera, the kill camera, then the interlude: the pointer comes back for it.
-    for (int i = 0; i < 60 * 12 && !active("UnlockPannel0") && !active("UnlockPannel1"); ++i) frames(1);
-    ASSERT_TRUE(active("UnlockPannel0") || active("UnlockPannel1"));
+    for (int i = 0; i < 60 * 12 && !interludeShown(); ++i) frames(1);
+    ASSERT_TRUE(interludeShown());
     EXPECT_FALSE(input().cursorLocked());
     ASSERT_TRUE(click("Continue"));
     frames(10);
@@ -188,8 +188,8 @@ TEST_F(DesktopControlsTest, LevelOneIsWonWithAControllerOnly) {
     EXPECT_EQ(game::GameManager::Instance().KillTotal(), 1);
     input().pushGamepadAxis(GamepadAxis::LeftTrigger, 0);
 
-    for (int i = 0; i < 60 * 12 && !active("UnlockPannel0") && !active("UnlockPannel1"); ++i) frames(1);
-    ASSERT_TRUE(active("UnlockPannel0") || active("UnlockPannel1"));
+    for (int i = 0; i < 60 * 12 && !interludeShown(); ++i) frames(1);
+    ASSERT_TRUE(interludeShown());
     padButton(GamepadButton::South); // the ring comes up on the interlude's button and presses it
     frames(10);
     EXPECT_NE(active("LevelComplete"), nullptr);

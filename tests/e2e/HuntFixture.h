@@ -127,12 +127,6 @@ protected:
             if (!o->isDestroyed() && o->activeInHierarchy() && o->name() == name) return o;
         return nullptr;
     }
-    // The first object of this name in the running scene, shown or not.
-    engine::GameObject* named(std::string_view name) {
-        for (engine::GameObject* o : eng->activeScene().allObjects())
-            if (o->name() == name) return o;
-        return nullptr;
-    }
     // The same, also among the objects that outlive scene loads (ad screens, the loading screen).
     engine::GameObject* activeAnywhere(std::string_view name) {
         for (engine::Scene* s : {&eng->activeScene(), &eng->persistentScene()})
@@ -140,6 +134,14 @@ protected:
                 if (!o->isDestroyed() && o->activeInHierarchy() && o->name() == name) return o;
         return nullptr;
     }
+    // The first object of this name in the running scene, shown or not.
+    engine::GameObject* named(std::string_view name) {
+        for (engine::GameObject* o : eng->activeScene().allObjects())
+            if (o->name() == name) return o;
+        return nullptr;
+    }
+    // The interlude after a won level is up (the one of its two panels the level shows).
+    bool interludeShown() { return active("UnlockPannel0") || active("UnlockPannel1"); }
     // The text of the first label of this name in the running scene, shown or not.
     std::string label(std::string_view name) {
         for (engine::GameObject* o : eng->activeScene().allObjects())

@@ -136,7 +136,7 @@ TEST_F(HuntMomentsTest, TheWinningShotShowsOnlyTheCamerasAndMessagesAtTheirMomen
         const bool bulletCam = playScreen()->BulletCamActive;
         const bool inFlight = launcher()->State == 1 || launcher()->State == 2;
         const bool kill = killCam && killCam->activeInHierarchy();
-        interlude = active("UnlockPannel0") || active("UnlockPannel1");
+        interlude = interludeShown();
         // Nothing of the play screen and no alert on a won level, at any moment.
         EXPECT_FALSE(active("PlayScreen")) << "frame " << frame;
         EXPECT_FALSE(drawsText("The animals heard the shot!")) << "frame " << frame;
@@ -170,7 +170,7 @@ TEST_F(HuntMomentsTest, TheWinningShotShowsOnlyTheCamerasAndMessagesAtTheirMomen
     ASSERT_TRUE(d.tapNamed("Continue"));
     d.frames(10);
     ASSERT_TRUE(active("LevelComplete"));
-    EXPECT_FALSE(active("UnlockPannel0") || active("UnlockPannel1"));
+    EXPECT_FALSE(interludeShown());
     EXPECT_FALSE(drawsText("Mission accomplished") || drawsText("Well hunted!"));
 }
 
@@ -209,7 +209,7 @@ TEST_F(HuntMomentsTest, ASpawnedAnimalsWinningKillHasTheKillCameraMoments) {
     bool flashed = false, interlude = false;
     for (int frame = 0; frame < 60 * 12 && !interlude; ++frame) {
         d.frames(1);
-        interlude = active("UnlockPannel0") || active("UnlockPannel1");
+        interlude = interludeShown();
         if (!(killCam && killCam->activeInHierarchy())) continue;
         if (killFrames++ == 0) flashed = active("KillFlash");
         EXPECT_TRUE(hud->killCameraOn()) << "the HUD does not know this kill camera, frame " << frame;

@@ -53,7 +53,7 @@ TEST_F(HuntRoadTest, LevelOneIsWonWithAHeadShotAndPaysTheReward) {
     EXPECT_EQ(endings, 1);
 
     d.seconds(3.2f);
-    ASSERT_TRUE(active("UnlockPannel0") || active("UnlockPannel1"));
+    ASSERT_TRUE(interludeShown());
     ASSERT_TRUE(d.tapNamed("Continue"));
     d.frames(10);
     ASSERT_NE(active("LevelComplete"), nullptr);

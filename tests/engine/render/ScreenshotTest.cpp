@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "support/GlApi.h"
+#include "support/TestFolder.h"
 #include "content/Scenes.h"
 #include "content/art/Art.h"
 #include "content/sound/Sounds.h"
@@ -120,10 +121,11 @@ Transform* nearestAnimalBody(Engine& engine, const Camera& cam) {
 class ScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        tmp = std::filesystem::temp_directory_path() / ("wildscope-shot-" + std::to_string(::getpid()));
+        tmp = testing_support::testFolder("wildscope-shot");
+        testing_support::removeTestFolder(tmp);
         std::filesystem::create_directories(tmp);
     }
-    void TearDown() override { std::filesystem::remove_all(tmp); }
+    void TearDown() override { testing_support::removeTestFolder(tmp); }
     std::filesystem::path tmp;
 };
 
