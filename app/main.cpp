@@ -24,6 +24,7 @@
 #include "content/art/Art.h"
 #include "content/sound/Sounds.h"
 #include "engine/audio/Audio.h"
+#include "engine/cli/ScratchFolder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -60,7 +61,8 @@ std::string startScene(const Options& o, engine::Engine& engine) {
 int capture(const Options& o) {
     // A capture is the same every time: fixed seed, fresh in-memory preferences, no sound device.
     auto prefs = engine::makeMemoryPrefStore();
-    const auto folder = std::filesystem::temp_directory_path() / ("wildscope-capture-" + std::to_string(::getpid()));
+    const engine::cli::ScratchFolder scratch("wildscope-capture");
+    const auto& folder = scratch.path();
     engine::Engine engine(engine::EngineDesc{.dataFolder = folder, .randomSeed = o.seed ? o.seed : 1, .prefs = prefs.get()});
     if (!registerEverything(engine)) return 1;
     engine.subsystem<engine::RenderWorld>().setScreenSize(o.width, o.height);
@@ -70,8 +72,6 @@ int capture(const Options& o) {
     const bool ok = engine::captureFrames(engine, {.file = *o.screenshot, .frames = o.frames, .frameTime = 1.0f / 60,
                                                    .width = o.width, .height = o.height, .qualityLevel = o.quality,
                                                    .taps = o.taps, .gles = o.gles});
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
     return ok ? 0 : 1;
 }
 

@@ -149,6 +149,26 @@ TEST_F(Binaries, ASceneThatFailsToBuildExitsNonzero) {
     EXPECT_FALSE(fs::exists(data / "shot.png")) << "no blank picture of a scene that was not built";
 }
 
+TEST_F(Binaries, ARunLeavesNoScratchFolderBehindHoweverItEnds) {
+    // The programs keep a run's files in a scratch folder under TMPDIR; one that loads, one that fails
+    // to build its scene, and a capture that fails must all take it away again.
+    const fs::path tmp = data / "tmp";
+    fs::create_directories(tmp);
+    const std::string env = "TMPDIR=" + tmp.string() + " SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ";
+    const std::string content = " --content " + data.string();
+    const auto [okStatus, okOutput] = run(env + WS_SIM_BINARY + content + " --scene mainMenu --frames 2");
+    EXPECT_EQ(okStatus, 0) << okOutput;
+    breakTheLevelTable();
+    const auto [simStatus, simOutput] = run(env + WS_SIM_BINARY + content + " --scene DemoScene --frames 2");
+    EXPECT_NE(simStatus, 0) << simOutput;
+    const auto [shotStatus, shotOutput] = run(env + WS_WILDSCOPE_BINARY + content + " --scene DemoScene --screenshot " +
+                                              (data / "shot.png").string() + " --frames 2");
+    EXPECT_NE(shotStatus, 0) << shotOutput;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(tmp)) left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << "left in TMPDIR: " << (left.empty() ? "" : left.front());
+}
+
 TEST_F(Binaries, MissingDataIsAClearErrorAndTheFolderUsedIsLogged) {
     const auto [status, output] = run("WILDSCOPE_CONTENT=/nonexistent-folder " + std::string(WS_SIM_BINARY) + " --scene mainMenu --frames 1");
     EXPECT_NE(status, 0);

@@ -19,6 +19,7 @@
 #include "content/art/Art.h"
 #include "engine/platform/Capture.h"
 #include "content/scenes/HuntScene.h"
+#include "engine/cli/ScratchFolder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
@@ -47,8 +48,8 @@ int main(int argc, char** argv) {
     }
     Options options = *parsed.options;
     if (!content::useContentFolder({.commandLine = options.contentFolder})) return 1;
-    const auto folder = std::filesystem::temp_directory_path() / ("wildscope-sim-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const engine::cli::ScratchFolder scratch("wildscope-sim");
+    const auto& folder = scratch.path();
     auto prefs = engine::makeMemoryPrefStore();
     prefs->setInt(game::SavedKeys::FirstTime, 1);
     engine::Engine engine(engine::EngineDesc{.dataFolder = folder, .randomSeed = 42, .prefs = prefs.get()});
@@ -103,7 +104,5 @@ int main(int argc, char** argv) {
         engine.run(options.frames, 1.0f / 60);
         std::printf("ran \"%s\" for %d frames\n", options.scene.c_str(), options.frames);
     }
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
     return status;
 }
